@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+#include <juce_core/juce_core.h>
+
+/**
+    Everything the program asks of the operating system, in one place.
+
+    On macOS these are the real facilities: the application folders, the `open`
+    command for installer packages, documents, folders and web addresses. On
+    other hosts a stand-in takes their place so that the program can be run
+    and tested there: it reports macOS, looks for the application folders below
+    an optional root ($TARNWICK_APPS_ROOT), runs a configurable program
+    ($TARNWICK_OPEN_COMMAND, default xdg-open) in place of the package opener,
+    and opens documents, folders and addresses with xdg-open.
+
+    Every program is started with an argument list; nothing passes through a
+    shell, so a file name or an address can never become a command.
+*/
+namespace Platform
+{
+/** True when the program runs on macOS (the stand-in says so too). */
+bool isMacOS();
+
+/** The folders searched for installed applications, in search order: the
+    system-wide, the user's and the system's own application folder. A folder
+    that does not exist is still listed; the scan skips it. */
+juce::Array<juce::File> applicationFolders();
+
+/** Starts the installer-package opener on the package and returns its process,
+    or null when it could not be started. The process lasts as long as the
+    installer runs (`open -W` on macOS; the stand-in's program is waited for). */
+std::unique_ptr<juce::ChildProcess> openInstallerPackage (const juce::File& package);
+
+/** Opens a document with its default application. Returns false when nothing could be started. */
+bool openDocument (const juce::File& document);
+
+/** Shows a file selected in the file browser (the Finder on macOS). */
+bool revealInFileBrowser (const juce::File& file);
+
+/** Opens a folder in the file browser. */
+bool openFolder (const juce::File& folder);
+
+/** Opens a web address (http or https only) in the default browser. */
+bool openWebAddress (const juce::String& address);
+
+/** Starts a program with an argument list, without a shell, and does not wait
+    for it. Exposed for the functions above and for tests. */
+bool launchDetached (const juce::StringArray& arguments);
+}
