@@ -7,7 +7,7 @@ packages=(
     build-essential cmake pkg-config ccache
     juce-modules-source
     libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-    xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core
+    xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core openbox wmctrl
     nginx-light curl zip unzip
 )
 

@@ -1,20 +1,148 @@
 #pragma once
 
+#include <functional>
 #include <juce_gui_basics/juce_gui_basics.h>
-#include "UIEngine/PluginUI.h"
+#include <juce_data_structures/juce_data_structures.h>
 
-/** The main window's content and the controller of the whole downloader. (Placeholder.) */
-class MainComponent : public juce::Component
+#include "UIEngine/PluginUI.h"
+#include "Downloader/Catalogue.h"
+#include "Downloader/InstalledAppScanner.h"
+#include "Downloader/ClickableImage.h"
+#include "Downloader/COzmLogo.h"
+#include "Downloader/CoverMaskComponent.h"
+#include "Downloader/OzmDialogWindow.h"
+#include "Downloader/AsyncHttpStringGet.h"
+#include "Downloader/AsyncImageDownloader.h"
+#include "Downloader/OzmFileDownloaderWithResume.h"
+
+class OzmCustomComboBox;
+
+/**
+    The main window's content and the controller of the whole downloader.
+
+    It owns the settings file, the UI engine with the embedded UI description,
+    the in-window dialog, the logo, the product tiles, the catalogue and every
+    background worker. At start it scans the installed applications, fetches
+    the catalogue and shows one tile per product; a confirmed click downloads
+    the product's installer and opens it. Started with a product name it
+    installs that product by itself and quits when the installer has ended.
+*/
+class MainComponent : public juce::Component,
+                      public juce::ActionListener,
+                      public juce::ActionBroadcaster,
+                      public juce::Timer,
+                      public juce::KeyListener
 {
 public:
+    using FileListStruct = ::FileListStruct;
+    using AppInfo = ::AppInfo;
+    using ClickableImage = ::ClickableImage;
+
+    /** Builds everything with the program's own arguments and posts "Start". */
     MainComponent();
+
+    /** Builds everything with the given program arguments (those after the program path). */
+    explicit MainComponent (const juce::StringArray& programArguments);
+
     ~MainComponent() override;
 
-    PluginUI* getUI() const noexcept { return ui.get(); }
-
+    //==============================================================================
     void paint (juce::Graphics&) override;
     void resized() override;
+    bool keyPressed (const juce::KeyPress&, juce::Component*) override;
+    void actionListenerCallback (const juce::String& message) override;
+    void timerCallback() override;
+
+    /** The stored setting when it is not empty, otherwise the default. */
+    juce::String GetGlobalOption (const juce::String& key, const juce::String& defaultValue);
+
+    /** Scans the installed applications, shows the waiting dialog and fetches the catalogue. */
+    void Start();
+
+    /** Fetches the catalogue in the background; onStatus receives "OK", "KO" or an "Error..." text. */
+    void FetchOnlineDatabase (std::function<void (const juce::String&)> onStatus);
+
+    /** Starts the picture download of one product tile. */
+    void DownloadImage (FileListStruct& entry);
+
+    /** Starts the download of catalogue entry `index`; returns at once. */
+    void StartDownload (int index);
+
+    /** What happens once a file has arrived in full; called on the download thread. */
+    void DownloadCompleted();
+
+    //==============================================================================
+    PluginUI* getUI() const noexcept                         { return ui.get(); }
+    OzmDialogWindow* getDialog() const noexcept              { return dialog.get(); }
+    const juce::Array<FileListStruct>& getCatalogue() const  { return catalogue; }
+    const juce::OwnedArray<ClickableImage>& getTiles() const { return tiles; }
+    juce::Component& getTileContainer() noexcept             { return tileContainer; }
+    juce::Viewport& getTileViewport() noexcept               { return tileViewport; }
+    COzmLogo* getLogo() const noexcept                       { return logo.get(); }
+    OzmFileDownloaderWithResume* getDownloader() const       { return downloader.get(); }
+    const juce::String& getDownloadFolder() const noexcept   { return downloadFolder; }
+    const juce::String& getDownloadedFilePath() const        { return downloadedFilePath; }
+    const juce::String& getAutoInstallName() const noexcept  { return autoInstallName; }
+    const juce::String& getSettingsFolder() const noexcept   { return settingsFolder; }
+    const juce::Array<AppInfo>& getInstalledApps() const     { return installedApps; }
+    juce::PropertiesFile* getSettings() const noexcept       { return settings.get(); }
+
+    /** The vendor's web site (ending with "/"): $TARNWICK_SITE_URL or the bundled local service. */
+    static juce::String siteAddressSetting();
+
+    /** The help desk (ending with "/"): $TARNWICK_HELPDESK_URL or the web site. */
+    static juce::String helpDeskAddressSetting();
 
 private:
+    void MakeUI();
+    void logoFrame();
+    void buildCatalogueView (const juce::String& status);
+    void onControlValueChange (const juce::String& productCode, const juce::String& componentID, double value);
+    void addTile (const FileListStruct& entry, const juce::Image& tileImage, const juce::String& caption);
+    void tileClicked (const juce::String& componentID, const juce::String& caption);
+    void downloadStatus (const juce::String& status);
+    void openInstallerPackage (const juce::File& package);
+    bool isInstallSwitchOn();
+    void chooseDownloadFolder();
+    void useTemporaryFolder();
+    void setCustomPathText (const juce::String& text);
+    juce::Component* getMainPage() const;
+
+    //==============================================================================
+    // Members in the order of their construction; destroyed in reverse order, so
+    // tiles go before their picture downloads and every worker before the interface.
+    juce::String webSiteAddress;
+    juce::String catalogueAddress;
+    juce::String counterAddress;
+    juce::String helpDeskAddress;
+    juce::VBlankAttachment logoVBlank;
+    double logoFrameInterval = 97.0 / 3.0;
+    double lastLogoFrameTime = 0.0;
+    juce::String settingsFolder;
+    std::unique_ptr<juce::PropertiesFile> settings;
     std::unique_ptr<PluginUI> ui;
+    std::unique_ptr<OzmDialogWindow> dialog;
+    std::unique_ptr<juce::Component> searchBox;
+    std::unique_ptr<juce::ToggleButton> extendedModeToggle;
+    std::unique_ptr<CoverMaskComponent> coverMask;
+    std::unique_ptr<COzmLogo> logo;
+    juce::Component tileContainer;
+    juce::Viewport tileViewport;
+    OzmCustomComboBox* extraFileList = nullptr;
+    juce::Array<FileListStruct> catalogue;
+    std::unique_ptr<AsyncHttpStringGet> textRequest;
+    std::unique_ptr<OzmFileDownloaderWithResume> downloader;
+    juce::OwnedArray<AsyncImageDownloader> imageDownloaders;
+    juce::OwnedArray<ClickableImage> tiles;
+    std::unique_ptr<juce::XmlDocument> catalogueDocument;
+    std::unique_ptr<juce::FileChooser> folderChooser;
+    std::unique_ptr<juce::ChildProcess> installerProcess;
+    juce::String downloadFolder;
+    juce::String downloadedFilePath;
+    juce::String autoInstallName;
+    juce::String lastSearchText;
+    bool extendedSearch = false;
+    juce::Array<AppInfo> installedApps;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };
