@@ -1,0 +1,15 @@
+# The automatic-install mode against the bundled vendor service.
+foreach(_case IN ITEMS
+        "scratch|Levelor|Levelor.pkg"
+        "resume|Brackenfold|BrackenfoldEcho.pkg"
+        "archive|Ember Tones Vol. I|EmberTonesVol1.zip")
+    string(REPLACE "|" ";" _parts "${_case}")
+    list(GET _parts 0 _mode)
+    list(GET _parts 1 _product)
+    list(GET _parts 2 _file)
+    add_test(NAME AutoInstall.${_mode}
+             COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/e2e/auto_install_test.sh"
+                     "$<TARGET_FILE:Tarnwick>" "${TARNWICK_TEST_SERVICE_URL}" "${_product}" "${_file}" "${_mode}")
+    set_tests_properties(AutoInstall.${_mode} PROPERTIES
+        FIXTURES_REQUIRED vendor_service TIMEOUT 240 LABELS e2e)
+endforeach()
