@@ -140,8 +140,13 @@ void PluginUI::ParseXmlUI (const juce::String& description)
 
     int panelsBuilt = 0;
 
-    for (auto* panelElement : mainWindow->getChildWithTagNameIterator ("Panel"))
+    // Panel and Parameter tags are compared exactly (the framework's own tag
+    // search ignores case).
+    for (auto* panelElement : mainWindow->getChildIterator())
     {
+        if (panelElement->getTagName() != "Panel")
+            continue;
+
         if (panelElement->getStringAttribute ("SpecialFunction") == "AudioMidiSettings" && ! isStandaloneApplication())
             continue;
 
@@ -182,8 +187,9 @@ void PluginUI::buildPanel (const juce::XmlElement& panelElement)
         }
     }
 
-    for (auto* parameter : panelElement.getChildWithTagNameIterator ("Parameter"))
-        buildParameter (*parameter, *panel);
+    for (auto* parameter : panelElement.getChildIterator())
+        if (parameter->getTagName() == "Parameter")
+            buildParameter (*parameter, *panel);
 }
 
 void PluginUI::buildParameter (const juce::XmlElement& parameter, juce::Component& panel)
