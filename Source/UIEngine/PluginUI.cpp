@@ -1,45 +1,428 @@
 #include "UIEngine/PluginUI.h"
 
+#include <BinaryData.h>
+#include <cmath>
+
+#include "UIEngine/ControlFactory.h"
+#include "UIEngine/LayoutExpression.h"
+#include "UIEngine/UIDescription.h"
+
+namespace
+{
+// Coordinates and sizes of controls are kept within this range, so that the
+// framework's own arithmetic on bounds (x + width and the like) cannot
+// overflow, whatever numbers a description holds.
+constexpr int coordinateLimit = 1 << 24;
+
+juce::Rectangle<int> limitedBounds (int x, int y, int w, int h)
+{
+    return { juce::jlimit (-coordinateLimit, coordinateLimit, x),
+             juce::jlimit (-coordinateLimit, coordinateLimit, y),
+             juce::jlimit (0, coordinateLimit, w),
+             juce::jlimit (0, coordinateLimit, h) };
+}
+
+int toItemId (double value)
+{
+    return juce::roundToInt (juce::jlimit (-2147483520.0, 2147483520.0, value));
+}
+}
+
+//==============================================================================
+PluginUI::OzmTabbedComponent::OzmTabbedComponent()
+    : juce::TabbedComponent (juce::TabbedButtonBar::TabsAtTop)
+{
+}
+
 juce::Component* PluginUI::OzmTabbedComponent::getTabContentComponentByTabName (const juce::String& tabName)
 {
-    for (int i = 0; i < getNumTabs(); ++i)
-        if (getTabNames()[i] == tabName)
+    const auto names = getTabNames();
+
+    for (int i = 0; i < names.size(); ++i)
+        if (names[i] == tabName)
             return getTabContentComponent (i);
 
     return nullptr;
 }
 
-void PluginUI::OzmTabbedComponent::currentTabChanged (int index, const juce::String& name)
+void PluginUI::OzmTabbedComponent::currentTabChanged (int newCurrentTabIndex, const juce::String& newCurrentTabName)
 {
-    if (onCurrentTabChanged)
-        onCurrentTabChanged (index, name);
+    if (onCurrentTabChanged != nullptr)
+        onCurrentTabChanged (newCurrentTabIndex, newCurrentTabName);
 }
 
+//==============================================================================
+PluginUI::ClickableLabel::ClickableLabel (const juce::String& componentName, const juce::String& labelText)
+    : juce::Label (componentName, labelText)
+{
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+}
+
+void PluginUI::ClickableLabel::mouseUp (const juce::MouseEvent& event)
+{
+    if (onMouseUp != nullptr)
+        onMouseUp (event);
+}
+
+//==============================================================================
 PluginUI::PluginUI()
+    : resourceLookup ([] (const char* name, int& size) { return BinaryData::getNamedResource (name, size); })
 {
+    // The tabbed container must be the engine's first child: the current-page
+    // lookup walks from the engine to it.
     addAndMakeVisible (tabs);
-    setSize (640, 480);
+    tabs.setColour (juce::TabbedComponent::outlineColourId, juce::Colours::transparentBlack);
+    tabs.onCurrentTabChanged = [this] (int index, const juce::String& name)
+    {
+        if (onTabChange != nullptr)
+            onTabChange (index, name);
+    };
+
+    lookAndFeel.setColour (juce::ScrollBar::thumbColourId, juce::Colour (0xFFA0A0A8));
+    lookAndFeel.setColour (juce::TextButton::buttonColourId, juce::Colours::black);
+    lookAndFeel.setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xFA101010));
+    lookAndFeel.setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xFA101010));
+    lookAndFeel.setColour (juce::TooltipWindow::outlineColourId, juce::Colour (0xFF2D0F02));
+    lookAndFeel.setColour (juce::TooltipWindow::backgroundColourId, juce::Colour (0xFFE2DD20));
+    lookAndFeel.setColour (juce::TooltipWindow::textColourId, juce::Colour (0xFF101010));
+    setLookAndFeel (&lookAndFeel);
+
+    tooltipWindow.setLookAndFeel (&lookAndFeel);
+    addAndMakeVisible (tooltipWindow);
+
+    keyboardState.addListener (this);
+
+    setSize (width, height);
 }
 
-PluginUI::~PluginUI() = default;
+PluginUI::~PluginUI()
+{
+    setLookAndFeel (nullptr);
 
+    for (auto* slider : lists.sliders)
+        slider->setLookAndFeel (nullptr);
+
+    keyboardState.removeListener (this);
+    bubbleMessage.reset();
+    tooltipWindow.setLookAndFeel (nullptr);
+
+    // The members go in reverse order of declaration: the tooltip window, then
+    // the component lists from the last to the first (controls before the
+    // panels they sit on), then the keyboard state, look-and-feel and tabs.
+}
+
+//==============================================================================
 void PluginUI::ParseXmlUI (const juce::String& description)
 {
-    if (auto xml = juce::parseXML (description))
+    juce::XmlDocument document (description);
+    document.setEmptyTextElementsIgnored (true);
+    const auto root = document.getDocumentElement();
+
+    if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("Product"))
+        return;
+
+    productCode = root->getStringAttribute ("Code");
+    productName = root->getStringAttribute ("Name");
+    width  = juce::jlimit (0, coordinateLimit, UIDescription::readInt (*root, "Width", 640));
+    height = juce::jlimit (0, coordinateLimit, UIDescription::readInt (*root, "Height", 480));
+
+    if (root->hasAttribute ("TabHeight"))
+        if (const auto depth = UIDescription::readInt (root->getStringAttribute ("TabHeight")); depth >= 0)
+            tabs.setTabBarDepth (juce::jmin (depth, coordinateLimit));
+
+    tabs.setIndent (juce::jlimit (-coordinateLimit, coordinateLimit, UIDescription::readInt (*root, "Indent", 0)));
+    setBounds (getX(), getY(), width, height);
+
+    auto* mainWindow = UIDescription::findChildIgnoringCase (*root, "MainWindow");
+
+    if (mainWindow == nullptr)
+        return;
+
+    int panelsBuilt = 0;
+
+    // Panel and Parameter tags are compared exactly (the framework's own tag
+    // search ignores case).
+    for (auto* panelElement : mainWindow->getChildIterator())
     {
-        productCode = xml->getStringAttribute ("Code");
-        productName = xml->getStringAttribute ("Name");
-        setSize (xml->getIntAttribute ("Width", 640), xml->getIntAttribute ("Height", 480));
+        if (panelElement->getTagName() != "Panel")
+            continue;
+
+        if (panelElement->getStringAttribute ("SpecialFunction") == "AudioMidiSettings" && ! isStandaloneApplication())
+            continue;
+
+        buildPanel (*panelElement);
+        ++panelsBuilt;
+    }
+
+    // A single page fills the container without a tab bar.
+    if (panelsBuilt == 1)
+        tabs.setTabBarDepth (0);
+}
+
+void PluginUI::buildPanel (const juce::XmlElement& panelElement)
+{
+    const auto name = panelElement.getStringAttribute ("Name");
+
+    auto* panel = lists.panels.add (std::make_unique<juce::Component> (panelElement.getStringAttribute ("ID")));
+    panel->setDescription ("Panel: " + name);
+    tabs.addTab (name, UIDescription::parseColour (panelElement.getStringAttribute ("Color", "0xFF202020")), panel, false);
+
+    const auto background = panelElement.getStringAttribute ("Background", "0xFF000000");
+
+    if (background.isNotEmpty() && resourceLookup != nullptr)
+    {
+        int size = 0;
+
+        if (auto* data = resourceLookup (UIDescription::resourceName (background).toRawUTF8(), size); data != nullptr && size > 0)
+        {
+            const auto image = juce::ImageCache::getFromMemory (data, size);
+
+            if (image.isValid())
+            {
+                auto* imageComponent = lists.backgroundImages.add (std::make_unique<juce::ImageComponent>());
+                imageComponent->setImage (image);
+                imageComponent->setBounds (0, 0, image.getWidth(), image.getHeight());
+                panel->addAndMakeVisible (imageComponent);
+            }
+        }
+    }
+
+    for (auto* parameter : panelElement.getChildIterator())
+        if (parameter->getTagName() == "Parameter")
+            buildParameter (*parameter, *panel);
+}
+
+void PluginUI::buildParameter (const juce::XmlElement& parameter, juce::Component& panel)
+{
+    if (auto* restriction = UIDescription::findChildIgnoringCase (parameter, "Restriction"))
+        if (! UIDescription::passesRestriction (restriction->getStringAttribute ("ShowIf"),
+                                                restriction->getStringAttribute ("HideIf"),
+                                                UIDescription::platformTags (isStandaloneApplication())))
+            return;
+
+    ControlFactory::ControlSpec spec (parameter, panel);
+    spec.id          = parameter.getStringAttribute ("ID");
+    spec.label       = parameter.getStringAttribute ("Label");
+    spec.labelColour = parameter.getStringAttribute ("LabelColor", "0xFFFFFFFF");
+    spec.labelSize   = parameter.getStringAttribute ("LabelSize", "15");
+    spec.type        = parameter.getStringAttribute ("Type");
+    spec.title       = parameter.getStringAttribute ("Title");
+    spec.helpText    = parameter.getStringAttribute ("HelpText");
+
+    if (spec.title.isEmpty())
+        spec.title = spec.label;
+
+    if (spec.helpText.isNotEmpty())
+        spec.title = spec.helpText;
+
+    using LayoutExpression::Axis;
+
+    lastX      = LayoutExpression::evaluatePosition (parameter.getStringAttribute ("PosX", "5"),    Axis::horizontal, getBounds(), lastX);
+    lastY      = LayoutExpression::evaluatePosition (parameter.getStringAttribute ("PosY", "5"),    Axis::vertical,   getBounds(), lastY);
+    lastWidth  = LayoutExpression::evaluateSize     (parameter.getStringAttribute ("Width", "64"),  Axis::horizontal, getBounds(), lastWidth);
+    lastHeight = LayoutExpression::evaluateSize     (parameter.getStringAttribute ("Height", "32"), Axis::vertical,   getBounds(), lastHeight);
+
+    spec.bounds = limitedBounds (lastX, lastY, lastWidth, lastHeight);
+
+    // A Group frame takes its attributes from the Parameter itself and reads no
+    // value range or shadow; every other type does.
+    if (spec.type != "Group")
+    {
+        spec.min          = UIDescription::readDouble (parameter, "Min", 0.0);
+        spec.max          = UIDescription::readDouble (parameter, "Max", 1.0);
+        spec.step         = UIDescription::readDouble (parameter, "Step", 0.0);
+        spec.defaultValue = UIDescription::readDouble (parameter, "Default", 0.0);
+        spec.shadow       = parameter.getStringAttribute ("Shadow");
+    }
+
+    ControlFactory::build (*this, spec);
+}
+
+//==============================================================================
+juce::Component* PluginUI::getChildComponentByID (const juce::String& componentID)
+{
+    for (auto* panel : lists.panels)
+        for (auto* child : panel->getChildren())
+            if (child->getComponentID() == componentID)
+                return child;
+
+    return nullptr;
+}
+
+juce::Component* PluginUI::getChildComponentByID (const juce::String& componentID, juce::Component* parent, int index)
+{
+    auto* current = parent != nullptr ? parent : this;
+
+    for (;;)
+    {
+        for (auto* child : current->getChildren())
+            if (child->getComponentID() == componentID)
+                return child;
+
+        if (index < 0 || index >= current->getNumChildComponents())
+            return nullptr;
+
+        current = current->getChildComponent (index);
+        ++index;
     }
 }
 
-juce::Component* PluginUI::getChildComponentByID (const juce::String&) { return nullptr; }
-juce::Component* PluginUI::getChildComponentByID (const juce::String&, juce::Component*, int) { return nullptr; }
-juce::Label* PluginUI::getLabel (const juce::String&) { return nullptr; }
-void PluginUI::Update (const juce::String&, double, juce::NotificationType) {}
-void PluginUI::ShowHideChildComponentList (const juce::StringArray&, bool) {}
+juce::Label* PluginUI::getLabel (const juce::String& componentID)
+{
+    for (auto* label : lists.labels)
+        if (label->getComponentID() == componentID)
+            return label;
 
+    for (auto* included : lists.includedEngines)
+        if (auto* label = included->getLabel (componentID))
+            return label;
+
+    return nullptr;
+}
+
+void PluginUI::Update (const juce::String& componentID, double value, juce::NotificationType notification)
+{
+    // Nothing sensible can be shown for an infinite or undefined value.
+    if (! std::isfinite (value))
+        return;
+
+    const bool on = value >= 0.5;
+    const int itemId = toItemId (value);
+
+    auto setButtons = [&] (juce::OwnedArray<juce::Button>& buttons)
+    {
+        for (auto* button : buttons)
+            if (button->getComponentID() == componentID)
+                button->setToggleState (on, notification);
+    };
+
+    auto setSliders = [&] (juce::OwnedArray<juce::Slider>& sliders)
+    {
+        for (auto* slider : sliders)
+            if (slider->getComponentID() == componentID)
+                slider->setValue (value, notification);
+    };
+
+    setButtons (lists.imageButtons);
+    setButtons (lists.toggleButtons);
+    setButtons (lists.textButtons);
+    setSliders (lists.imageKnobs);
+    setSliders (lists.imageSliders);
+    setSliders (lists.sliders);
+
+    for (auto* comboBox : lists.comboBoxes)
+        if (comboBox->getComponentID() == componentID)
+            comboBox->setSelectedId (itemId, notification);
+
+    // The lists whose widgets have setters of their own follow here, in this
+    // order: custom combo boxes (setSelectedId (itemId)), needle meters, image
+    // slide selectors, image animations, bar meters, three-colour meters, LEDs
+    // and roller boxes.
+
+    for (auto* included : lists.includedEngines)
+        included->Update (componentID, value, notification);
+}
+
+void PluginUI::ShowHideChildComponentList (const juce::StringArray& componentIDs, bool show)
+{
+    auto& animator = juce::Desktop::getInstance().getAnimator();
+
+    for (auto& id : componentIDs)
+    {
+        auto* control = getChildComponentByID (id, nullptr, 0);
+
+        if (control == nullptr)
+            continue;
+
+        if (show)
+        {
+            if (! control->isVisible() || control->getAlpha() != 1.0f)
+            {
+                control->setAlpha (0.0f);
+                control->setVisible (true);
+                animator.animateComponent (control, control->getBounds(), 1.0f, 200, false, 1.0, 1.0);
+            }
+        }
+        else
+        {
+            if (control->isShowing())
+                animator.animateComponent (control, control->getBounds(), 0.0f, 200, true, 1.0, 1.0);
+
+            control->setVisible (false);
+        }
+    }
+}
+
+void PluginUI::showBubbleMessage (juce::Component& target, const juce::String& text,
+                                  std::unique_ptr<juce::BubbleMessageComponent>& holder)
+{
+    holder = std::make_unique<juce::BubbleMessageComponent>();
+    auto& bubble = *holder;
+
+    bubble.setColour (juce::BubbleComponent::backgroundColourId, juce::Colour (0xE6E7E7E7));
+    bubble.setColour (juce::BubbleComponent::outlineColourId, juce::Colours::black);
+    bubble.setTitle (text);
+    bubble.setAlwaysOnTop (true);
+    bubble.addToDesktop (0);
+
+    juce::AttributedString attributedText;
+    attributedText.append (text, juce::Font (16.0f), juce::Colours::black);
+    attributedText.setJustification (juce::Justification::centred);
+
+    bubble.showAt (&target, attributedText, 5000, true, false);
+}
+
+void PluginUI::reportValueChange (const juce::String& componentID, double value)
+{
+    if (onValueChange != nullptr)
+        onValueChange (productCode, componentID, value);
+}
+
+void PluginUI::handleMomentaryClick (juce::Component& control, const juce::String& componentID, const juce::String& helpText)
+{
+    if (helpText.isNotEmpty())
+        showBubbleMessage (control, helpText, bubbleMessage);
+
+    reportValueChange (componentID, 0.0);
+}
+
+//==============================================================================
 void PluginUI::resized()
 {
-    tabs.setBounds (getLocalBounds());
+    if (isVisible())
+        tabs.setBounds (getLocalBounds());
+}
+
+void PluginUI::visibilityChanged()
+{
+    // An engine sized while it was still hidden (an included one is built
+    // before it is placed) lays out its container once it is shown.
+    resized();
+}
+
+void PluginUI::sliderValueChanged (juce::Slider* slider)
+{
+    reportValueChange (slider->getComponentID(), slider->getValue());
+}
+
+void PluginUI::buttonClicked (juce::Button* button)
+{
+    reportValueChange (button->getComponentID(), button->getToggleState() ? 1.0 : 0.0);
+}
+
+void PluginUI::comboBoxChanged (juce::ComboBox* comboBox)
+{
+    reportValueChange (comboBox->getComponentID(), comboBox->getSelectedId());
+}
+
+void PluginUI::handleNoteOn (juce::MidiKeyboardState*, int midiChannel, int midiNoteNumber, float velocity)
+{
+    if (onMidiMessage != nullptr)
+        onMidiMessage (juce::MidiMessage::noteOn (midiChannel, midiNoteNumber, velocity));
+}
+
+void PluginUI::handleNoteOff (juce::MidiKeyboardState*, int midiChannel, int midiNoteNumber, float velocity)
+{
+    if (onMidiMessage != nullptr)
+        onMidiMessage (juce::MidiMessage::noteOff (midiChannel, midiNoteNumber, velocity));
 }

@@ -1,49 +1,219 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 /**
     The user-interface engine: builds a whole interface from an XML UI
     description at run time and owns every control it creates.
 
-    (Placeholder: the engine is being written.)
+    The engine holds a tabbed container with one page (panel) per Panel element
+    of the description. Controls are found later by their component IDs, set
+    with Update, shown and hidden with a fade, and report every user action
+    through onValueChange.
+
+    Everything here runs on the message thread.
 */
-class PluginUI : public juce::Component
+class PluginUI : public juce::Component,
+                 public juce::Slider::Listener,
+                 public juce::Button::Listener,
+                 public juce::ComboBox::Listener,
+                 public juce::MidiKeyboardState::Listener
 {
 public:
+    //==============================================================================
+    /** The engine's tabbed container, reporting tab changes through a callback. */
     class OzmTabbedComponent : public juce::TabbedComponent
     {
     public:
-        OzmTabbedComponent() : juce::TabbedComponent (juce::TabbedButtonBar::TabsAtTop) {}
+        OzmTabbedComponent();
 
-        std::function<void (int, const juce::String&)> onCurrentTabChanged;
+        /** Called with the new tab's index and name when the current tab changes. */
+        std::function<void (int newCurrentTabIndex, const juce::String& newCurrentTabName)> onCurrentTabChanged;
 
+        /** Returns the content component of the first tab with exactly this name, or null. */
         juce::Component* getTabContentComponentByTabName (const juce::String& tabName);
 
         void currentTabChanged (int newCurrentTabIndex, const juce::String& newCurrentTabName) override;
     };
 
+    //==============================================================================
+    /** A label that reports mouse releases and shows the pointing-hand cursor. */
+    class ClickableLabel : public juce::Label
+    {
+    public:
+        ClickableLabel (const juce::String& componentName, const juce::String& labelText);
+
+        /** Called on every mouse release over the label, moved or not. */
+        std::function<void (const juce::MouseEvent&)> onMouseUp;
+
+        void mouseUp (const juce::MouseEvent& event) override;
+    };
+
+    //==============================================================================
+    /** The owning lists of everything the engine builds, in the order in which
+        lookups walk them. Destroyed from the last to the first, each from its
+        last element to its first, so controls go before the panels they sit on.
+        Lists whose widget class is still to come hold juce::Component. */
+    struct ComponentLists
+    {
+        juce::OwnedArray<juce::Component> panels;                 //  1 Panel
+        juce::OwnedArray<juce::Component> groups;                 //  2 Group
+        juce::OwnedArray<juce::Slider> imageKnobs;                //  3 ImgKnob
+        juce::OwnedArray<juce::Button> imageButtons;              //  4 ImgButton
+        juce::OwnedArray<juce::Component> singleImageButtons;     //  5 SingleImgButton
+        juce::OwnedArray<juce::Slider> imageSliders;              //  6 ImgSlider
+        juce::OwnedArray<juce::Slider> sliders;                   //  7 Slider, CustomSlider, CustomKnob
+        juce::OwnedArray<juce::ComboBox> comboBoxes;              //  8 ComboBox
+        juce::OwnedArray<juce::Component> customComboBoxes;       //  9 CustomComboBox
+        juce::OwnedArray<juce::Button> toggleButtons;             // 10 ToggleButton, RockerSwitch, SquareButton, SVGButton
+        juce::OwnedArray<juce::Button> textButtons;               // 11 TextButton, RadioButton
+        juce::OwnedArray<juce::Label> labels;                     // 12 Label and every attached label
+        juce::OwnedArray<juce::ImageComponent> backgroundImages;  // 13 panel backgrounds
+        juce::OwnedArray<juce::Component> xyPads;                 // 14 PadXY
+        juce::OwnedArray<juce::Component> needleMeters;           // 15 NeedleVuMeter
+        juce::OwnedArray<juce::Component> htmlViews;              // 16 HtmlView
+        juce::OwnedArray<juce::Component> tableLists;             // 17 TableList
+        juce::OwnedArray<juce::Component> imageSlideSelectors;    // 18 ImgSlideSelector
+        juce::OwnedArray<juce::Component> textFields;             // 19 TextField
+        juce::OwnedArray<juce::Component> textEditors;            // 20 TextEditor
+        juce::OwnedArray<juce::Component> keyboards;              // 21 Keyboard
+        juce::OwnedArray<juce::Component> barMeters;              // 22 vuMeter
+        juce::OwnedArray<juce::Component> threeColourMeters;      // 23 vuMeter3
+        juce::OwnedArray<juce::Component> imageAnimations;        // 24 ImgAnimation
+        juce::OwnedArray<juce::Component> slideMenus;             // 25 SlideMenu
+        juce::OwnedArray<juce::Component> leds;                   // 26 LED
+        juce::OwnedArray<juce::Component> dropShadows;            // 27 drop shadows
+        juce::OwnedArray<juce::Component> rollerBoxes;            // 28 RollerBox
+        juce::OwnedArray<PluginUI> includedEngines;               // 29 Include
+        juce::OwnedArray<juce::Component> webBrowsers;            // 30 CustomWebBrowser
+    };
+
+    /** Looks up an embedded resource by name: returns its data and sets its size,
+        or returns null with size 0. */
+    using ResourceLookup = std::function<const char* (const char* resourceName, int& dataSize)>;
+
+    //==============================================================================
     PluginUI();
     ~PluginUI() override;
 
+    /** Parses a UI description and builds its panels and controls into this
+        engine. Text that is not a usable description builds nothing; unknown
+        control types and missing resources are skipped silently. */
     void ParseXmlUI (const juce::String& description);
 
+    /** Finds a control on any panel: the first direct child of a panel (panels
+        in order) whose component ID equals componentID exactly, or null. */
     juce::Component* getChildComponentByID (const juce::String& componentID);
+
+    /** Searches the direct children of parent (the engine when null); if none
+        matches and index is below parent's child count, goes on in parent's
+        child at that index with index + 1. With (null, 0) this finds the
+        controls of the page currently shown. */
     juce::Component* getChildComponentByID (const juce::String& componentID, juce::Component* parent, int index);
+
+    /** Returns the first label with this component ID, looking into included
+        engines when this engine has none; null if there is none. */
     juce::Label* getLabel (const juce::String& componentID);
+
+    /** Sets the value of every control with this component ID, in this engine
+        and in every included engine. Buttons turn on for values of 0.5 and
+        above; combo boxes select the item ID nearest to the value. */
     void Update (const juce::String& componentID, double value, juce::NotificationType notification);
+
+    /** Fades the listed controls of the current page in (show) or out (hide)
+        over 200 ms; IDs that are not found are skipped. */
     void ShowHideChildComponentList (const juce::StringArray& componentIDs, bool show);
 
+    /** Shows text in a bubble pointing at target for five seconds (or until the
+        next click), replacing the bubble held in holder. */
+    static void showBubbleMessage (juce::Component& target, const juce::String& text,
+                                   std::unique_ptr<juce::BubbleMessageComponent>& holder);
+
+    /** The engine's tabbed container (one tab per panel). */
     OzmTabbedComponent& getTabbedComponent() noexcept { return tabs; }
 
+    /** The page component of every panel, in document order. */
+    const juce::OwnedArray<juce::Component>& getPanels() const noexcept { return lists.panels; }
+
+    /** Every list of built controls; construction functions append to them. */
+    ComponentLists& getComponentLists() noexcept { return lists; }
+
+    /** The bubble currently shown by a momentary control, or null. */
+    juce::BubbleMessageComponent* getBubbleMessage() const noexcept { return bubbleMessage.get(); }
+
+    /** The keyboard state shared by every on-screen keyboard of this engine. */
+    juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
+
+    /** Reports a control's value through onValueChange (when set), with this
+        engine's productCode. */
+    void reportValueChange (const juce::String& componentID, double value);
+
+    /** What a momentary control does when clicked: shows helpText in a bubble at
+        the control when it is not empty, then reports the value 0.0. */
+    void handleMomentaryClick (juce::Component& control, const juce::String& componentID, const juce::String& helpText);
+
+    /** True when the program runs as a stand-alone application, which this
+        program always does. */
+    static bool isStandaloneApplication() noexcept { return true; }
+
+    //==============================================================================
+    void paint (juce::Graphics&) override {}
     void resized() override;
+    void visibilityChanged() override;
 
-    juce::String productCode, productName;
+    void sliderValueChanged (juce::Slider* slider) override;
+    void buttonClicked (juce::Button* button) override;
+    void comboBoxChanged (juce::ComboBox* comboBox) override;
+    void handleNoteOn (juce::MidiKeyboardState* source, int midiChannel, int midiNoteNumber, float velocity) override;
+    void handleNoteOff (juce::MidiKeyboardState* source, int midiChannel, int midiNoteNumber, float velocity) override;
 
-    std::function<void (const juce::String&, const juce::String&, double)> onValueChange;
-    std::function<void (int, const juce::String&)> onTabChange;
+    //==============================================================================
+    /** The root Code of the description; first argument of every value callback. */
+    juce::String productCode;
+
+    /** The root Name of the description; an included engine's component ID. */
+    juce::String productName;
+
+    /** Where resources (images, fonts, pages, included descriptions) come from.
+        Defaults to the program's embedded resources; included engines take the
+        lookup of the engine that includes them. */
+    ResourceLookup resourceLookup;
+
+    /** Called when a control's value changes or a clickable control is clicked. */
+    std::function<void (const juce::String& productCode, const juce::String& componentID, double value)> onValueChange;
+
+    /** Called when the current tab of the tabbed container changes. */
+    std::function<void (int tabIndex, const juce::String& tabName)> onTabChange;
+
+    /** Called when a key of an on-screen keyboard goes down or up. */
+    std::function<void (const juce::MidiMessage& message)> onMidiMessage;
 
 private:
+    friend class ControlFactory;
+
+    void buildPanel (const juce::XmlElement& panelElement);
+    void buildParameter (const juce::XmlElement& parameter, juce::Component& panel);
+
+    int width = 640, height = 480;
+
     OzmTabbedComponent tabs;
+    juce::LookAndFeel_V4 lookAndFeel;
+    juce::MidiKeyboardState keyboardState;
+
+    int lastX = 0, lastY = 0, lastWidth = 0, lastHeight = 0;
+
+    // Resource names of the descriptions through which this engine was
+    // included, so that a description including itself is refused.
+    juce::StringArray includeChain;
+
+    ComponentLists lists;
+
+    juce::TooltipWindow tooltipWindow;
+    std::unique_ptr<juce::BubbleMessageComponent> bubbleMessage;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginUI)
 };
