@@ -1,0 +1,65 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/**
+    A soft shadow under one control: a component of its own, placed in the
+    control's parent just behind the control and larger than it by the blur
+    radius on every side, that paints a juce::DropShadow of the control's outline.
+
+    The shadower keeps itself in place: it follows the control's moves and size
+    changes, shows and hides with it, and paints nothing once the control is
+    gone. It never takes mouse clicks, so a click on its margin reaches whatever
+    lies below. It does not own the control; the control does not own it.
+*/
+class OzmDropShadower : public juce::Component,
+                        private juce::ComponentListener
+{
+public:
+    /** Puts a shadow under target.
+
+        @param target  the control; it must already have a parent
+        @param colour  shadow colour
+        @param radius  blur radius in pixels (negative counts as 0)
+        @param offset  displacement of the shadow from the control
+        @param path    the control's outline in its own coordinates; when empty,
+                       the control's bounding rectangle is used
+    */
+    OzmDropShadower (juce::Component& target, juce::Colour colour, int radius,
+                     juce::Point<int> offset, juce::Path path);
+    ~OzmDropShadower() override;
+
+    /** The bounds, in the parent's coordinates, of a shadow for a control with the
+        given bounds: grown by the radius on every side and moved by the offset.
+    */
+    static juce::Rectangle<int> getShadowBoundsFor (juce::Rectangle<int> targetBounds, int radius,
+                                                   juce::Point<int> offset);
+
+    /** The control the shadow belongs to, or null once it has been deleted. */
+    juce::Component* getTarget() const noexcept { return target.getComponent(); }
+
+    //==============================================================================
+    void paint (juce::Graphics& g) override;
+
+    //==============================================================================
+    juce::Colour shadowColour;
+    int shadowRadius = 0;
+    juce::Point<int> shadowOffset;
+    juce::Path shadowPath;
+
+private:
+    void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
+    void componentVisibilityChanged (juce::Component&) override;
+    void componentParentHierarchyChanged (juce::Component&) override;
+    void componentBeingDeleted (juce::Component&) override;
+
+    void updateBounds();
+    void updatePath();
+    void updateParent();
+
+    juce::Component::SafePointer<juce::Component> target;
+    juce::Path targetOutline;
+    bool outlineIsTargetBounds = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OzmDropShadower)
+};
