@@ -188,12 +188,21 @@ INSTANTIATE_TEST_SUITE_P (HtmlMarkup, StyleRuns, ::testing::Values (
 TEST (HtmlMarkupStyle, FacesAndEmbeddedTypefaces)
 {
     auto parser = makeParser();
-    auto result = parser.parse ("<pre>m</pre><font face=\"Courier New\">c</font><span style=\"font-family: 'DejaVu Sans'\">d</span>");
+    auto result = parser.parse ("<pre>m</pre><font face=\"DejaVu Serif\">c</font><span style=\"font-family: 'DejaVu Sans'\">d</span>");
     ASSERT_EQ (result.runs.size(), 3u);
     EXPECT_EQ (result.runs[0].font.getTypefaceName(), juce::Font::getDefaultMonospacedFontName());
-    EXPECT_EQ (result.runs[1].font.getTypefaceName(), "Courier New");
+    EXPECT_EQ (result.runs[1].font.getTypefaceName(), "DejaVu Serif");
     EXPECT_EQ (result.runs[2].font.getTypefaceName(), "DejaVu Sans");
     EXPECT_EQ (parser.fontFace, "Verdana");
+
+    // A face the system lacks is drawn with the default face, so that bold
+    // and underlines still show.
+    result = parser.parse ("<font face=\"No Such Face\"><b>x</b></font>");
+    ASSERT_EQ (result.runs.size(), 1u);
+    EXPECT_EQ (parser.savedFontFace, "Verdana");
+    EXPECT_EQ (result.runs[0].font.getTypefaceName(), juce::Font::getDefaultSansSerifFontName());
+    EXPECT_TRUE (result.runs[0].font.isBold());
+    EXPECT_GT (result.runs[0].font.getDescent(), 1.0f);
 
     // A face whose resource name is embedded is made from the embedded data.
     juce::MemoryBlock fontData;
@@ -245,7 +254,8 @@ TEST (HtmlMarkupStyle, OpenCommentOrPreDoesNotLeakIntoNextCall)
     parser.parse ("<pre>code</pre>");
     const auto result = parser.parse ("text");
     EXPECT_FLOAT_EQ (result.runs[0].font.getHeight(), 18.0f);
-    EXPECT_EQ (result.runs[0].font.getTypefaceName(), "Verdana");
+    EXPECT_NE (result.runs[0].font.getTypefaceName(), juce::Font::getDefaultMonospacedFontName());
+    EXPECT_EQ (parser.fontFace, "Verdana");
 }
 
 //==============================================================================

@@ -43,6 +43,50 @@ bool isValidCodePoint (juce::int64 code)
 // The numeric value of a heading tag's level: its last character when that is
 // a digit, otherwise the first digit in the tag, so that attributes after the
 // level do not change it.
+// True when the system has a typeface of that name. A font of a name the
+// system lacks has no glyphs of its own: JUCE draws it with a fallback face,
+// losing bold and italic, and with no descent, so underlines vanish.
+bool isInstalledTypeface (const juce::String& name)
+{
+    static const juce::StringArray installed = []
+    {
+        auto names = juce::Font::findAllTypefaceNames();
+        names.sortNatural();
+        return names;
+    }();
+
+    return name.startsWithChar ('<') || installed.contains (name, true);
+}
+
+// Many families name their slanted face "Oblique" rather than "Italic"; JUCE
+// asks for "Italic" only and would draw such a family upright.
+juce::Font withObliqueForItalic (const juce::Font& font, int styleFlags)
+{
+    static std::map<juce::String, juce::StringArray> stylesOfFamily;
+
+    const auto typeface = font.getTypefacePtr();
+
+    if (typeface == nullptr || typeface->getName().isEmpty())
+        return font;
+
+    const auto family = typeface->getName();
+    auto found = stylesOfFamily.find (family);
+
+    if (found == stylesOfFamily.end())
+        found = stylesOfFamily.emplace (family, juce::Font::findAllTypefaceStyles (family)).first;
+
+    const bool bold = (styleFlags & juce::Font::bold) != 0;
+    const juce::String italicStyle (bold ? "Bold Italic" : "Italic");
+    const juce::String obliqueStyle (bold ? "Bold Oblique" : "Oblique");
+
+    if (found->second.contains (italicStyle) || ! found->second.contains (obliqueStyle))
+        return font;
+
+    auto oblique = juce::Font (family, font.getHeight(), juce::Font::plain).withTypefaceStyle (obliqueStyle);
+    oblique.setUnderline (font.isUnderlined());
+    return oblique;
+}
+
 int headingLevel (const juce::String& tag)
 {
     const auto last = tag.getLastCharacter();
@@ -153,7 +197,11 @@ void HtmlMarkupParser::applyFont()
     }
     else
     {
-        currentFont = juce::Font (fontFace, fontHeight, styleFlags);
+        const auto face = isInstalledTypeface (fontFace) ? fontFace : juce::Font::getDefaultSansSerifFontName();
+        currentFont = juce::Font (face, fontHeight, styleFlags);
+
+        if ((styleFlags & italicBit) != 0)
+            currentFont = withObliqueForItalic (currentFont, styleFlags);
     }
 }
 

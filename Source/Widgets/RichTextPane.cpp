@@ -28,6 +28,51 @@ std::u32string toUtf32 (const juce::String& text)
 }
 
 //==============================================================================
+RichTextPane::FontMetrics::FontMetrics (const juce::Font& f)
+    : font (f), height (f.getHeight()), ascent (f.getAscent())
+{
+    widths.fill (-1.0f);
+}
+
+float RichTextPane::FontMetrics::widthOf (const char32_t* text, int length)
+{
+    // Advances are added up without kerning, which is close enough for
+    // breaking lines; characters are drawn with the font's own spacing.
+    float total = 0;
+
+    for (int i = 0; i < length; ++i)
+    {
+        const auto c = text[i];
+
+        if (c < 256)
+        {
+            auto& w = widths[(size_t) c];
+
+            if (w < 0)
+                w = font.getStringWidthFloat (juce::String::charToString ((juce::juce_wchar) c));
+
+            total += w;
+        }
+        else
+        {
+            total += font.getStringWidthFloat (juce::String::charToString ((juce::juce_wchar) c));
+        }
+    }
+
+    return total;
+}
+
+RichTextPane::FontMetrics& RichTextPane::metricsFor (const juce::Font& font)
+{
+    for (auto& m : fontMetrics)
+        if (m->font == font)
+            return *m;
+
+    fontMetrics.push_back (std::make_unique<FontMetrics> (font));
+    return *fontMetrics.back();
+}
+
+//==============================================================================
 RichTextPane::RichTextPane()
 {
     setWantsKeyboardFocus (true);
@@ -49,6 +94,7 @@ RichTextPane::~RichTextPane()
 void RichTextPane::clear()
 {
     runs.clear();
+    fontMetrics.clear();
     totalChars = 0;
     caretPosition = 0;
     dragAnchor = 0;
@@ -75,7 +121,7 @@ void RichTextPane::appendText (const juce::String& text, const juce::Font& font,
     if (! runs.empty() && runs.back().colour == colour && runs.back().font == font)
         runs.back().chars += chars;
     else
-        runs.push_back ({ std::move (chars), font, colour, totalChars });
+        runs.push_back ({ std::move (chars), font, colour, totalChars, &metricsFor (font) });
 
     totalChars += length;
 
@@ -251,8 +297,8 @@ void RichTextPane::layoutFrom (size_t lineIndex)
         ++line.numFragments;
         x += w;
         line.endIndex = run.start + end;
-        line.height = juce::jmax (line.height, run.font.getHeight() * lineSpacing);
-        line.ascent = juce::jmax (line.ascent, run.font.getAscent());
+        line.height = juce::jmax (line.height, run.metrics->height * lineSpacing);
+        line.ascent = juce::jmax (line.ascent, run.metrics->ascent);
     };
 
     for (int r = line.startRun; r < (int) runs.size(); ++r)
@@ -280,7 +326,7 @@ void RichTextPane::layoutFrom (size_t lineIndex)
             while (end < length && chars[(size_t) end] != U'\n' && isSpaceChar (chars[(size_t) end]) == spaces)
                 ++end;
 
-            const auto tokenWidth = run.font.getStringWidthFloat (toJuceString (chars.data() + pos, end - pos));
+            const auto tokenWidth = run.metrics->widthOf (chars.data() + pos, end - pos);
 
             // Spaces may hang over the right edge; words move to the next line.
             if (spaces || x + tokenWidth <= width)
@@ -302,7 +348,7 @@ void RichTextPane::layoutFrom (size_t lineIndex)
 
             while (fitted < end)
             {
-                const auto w = run.font.getStringWidthFloat (toJuceString (chars.data() + pos, fitted + 1 - pos));
+                const auto w = fittedWidth + run.metrics->widthOf (chars.data() + fitted, 1);
 
                 if (w > width && fitted > pos)
                     break;
@@ -444,36 +490,30 @@ juce::Rectangle<int> RichTextPane::getCaretRectangleFor (int index) const
 {
     index = juce::jlimit (0, totalChars, index);
 
-    for (size_t l = 0; l < lines.size(); ++l)
+    // The caret is on the last line that starts at or before it.
+    auto it = std::upper_bound (lines.begin(), lines.end(), index,
+                                [] (int i, const Line& l) { return i < l.startIndex; });
+    auto& line = *(it == lines.begin() ? it : std::prev (it));
+
+    float x = 0;
+
+    for (int i = 0; i < line.numFragments; ++i)
     {
-        auto& line = lines[l];
-        const bool isLast = (l + 1 == lines.size());
+        auto& f = fragments[(size_t) (line.firstFragment + i)];
+        const auto fragmentStart = runs[(size_t) f.run].start + f.begin;
+        const auto fragmentEnd = runs[(size_t) f.run].start + f.end;
 
-        if (index < line.startIndex || (index >= line.endIndex && ! isLast))
-            continue;
-
-        float x = 0;
-
-        for (int i = 0; i < line.numFragments; ++i)
+        if (index >= fragmentStart && index <= fragmentEnd)
         {
-            auto& f = fragments[(size_t) (line.firstFragment + i)];
-            const auto fragmentStart = runs[(size_t) f.run].start + f.begin;
-            const auto fragmentEnd = runs[(size_t) f.run].start + f.end;
-
-            if (index >= fragmentStart && index <= fragmentEnd)
-            {
-                x = f.x + fragmentOffsets (f)[(size_t) (index - fragmentStart)];
-                break;
-            }
-
-            x = f.x + f.width;
+            x = f.x + fragmentOffsets (f)[(size_t) (index - fragmentStart)];
+            break;
         }
 
-        return juce::Rectangle<float> (x + (float) leftIndent, line.y + (float) topIndent, 2.0f, line.height)
-                   .toNearestInt();
+        x = f.x + f.width;
     }
 
-    return { leftIndent, topIndent, 2, (int) currentFont.getHeight() };
+    return juce::Rectangle<float> (x + (float) leftIndent, line.y + (float) topIndent, 2.0f, line.height)
+               .toNearestInt();
 }
 
 juce::Rectangle<int> RichTextPane::getCharacterBounds (int index) const

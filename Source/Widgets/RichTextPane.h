@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <memory>
 #include <vector>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -125,12 +127,25 @@ public:
     bool keyPressed (const juce::KeyPress&) override;
 
 private:
+    /** Measures of one font, kept so that laying out text does not ask the
+        typeface for every word. */
+    struct FontMetrics
+    {
+        explicit FontMetrics (const juce::Font&);
+        float widthOf (const char32_t* text, int length);
+
+        juce::Font font;
+        float height = 0, ascent = 0;
+        std::array<float, 256> widths;      // advance of each of the first 256 code points; < 0 until measured
+    };
+
     struct Run
     {
         std::u32string chars;
         juce::Font font;
         juce::Colour colour;
         int start = 0;
+        FontMetrics* metrics = nullptr;
     };
 
     struct Fragment
@@ -164,6 +179,9 @@ private:
     void scrollToShow (int index);
     void scrollBarMoved (juce::ScrollBar*, double newRangeStart) override;
 
+    FontMetrics& metricsFor (const juce::Font&);
+
+    std::vector<std::unique_ptr<FontMetrics>> fontMetrics;
     std::vector<Run> runs;
     std::vector<Fragment> fragments;
     std::vector<Line> lines;
