@@ -1,0 +1,66 @@
+#pragma once
+
+#include <functional>
+#include <juce_gui_basics/juce_gui_basics.h>
+#include "Downloader/Catalogue.h"
+
+/**
+    One product tile of the catalogue view: a ready-made tile picture that
+    shows a light veil with "CLICK TO DOWNLOAD" while the mouse is over it, and
+    reports a click (but not a drag, which scrolls the tile area) through
+    onClick with its component ID, the entry's index.
+
+    The tile picture itself is composed beforehand, off the message thread, by
+    composeTilePicture.
+*/
+class ClickableImage : public juce::ImageComponent
+{
+public:
+    ClickableImage();
+    ~ClickableImage() override;
+
+    /** Size of a tile and of its picture. */
+    static constexpr int width = Catalogue::tileWidth, height = Catalogue::tileHeight;
+
+    /** Gives the tile its picture, the grid cell of the entry's tileIndex, the
+        pointing-hand cursor, the entry's index as component ID and the
+        accessibility title "Click here to download " + caption. */
+    void setUpForEntry (const juce::Image& tilePicture, const FileListStruct& entry);
+
+    /** Shows or hides the hover look and repaints. */
+    void setHover (bool shouldShowHover);
+
+    /** Called with the component ID when the tile is clicked without dragging. */
+    std::function<void (const juce::String& componentID)> onClick;
+
+    /** True while the hover look is shown (the mouse is over the tile, or the search marks it). */
+    bool hover = false;
+
+    //==============================================================================
+    /** The caption below the picture: title, " v.", version, " - ", size and,
+        for installers, "\n(NOT INSTALLED)" or "\n(UPDATE AVAILABLE)". */
+    static juce::String tileCaption (const FileListStruct& entry);
+
+    /** Red for an installer that is not installed, green for one with an
+        update, black otherwise. */
+    static juce::Colour tileCaptionColour (const FileListStruct& entry);
+
+    /** Composes a tile picture of width x height pixels: the product picture
+        fitted into the top 243 rows, a light caption panel and the caption.
+        A null or empty picture leaves the picture area transparent.
+        Safe to call on any thread: it draws only into a private software image. */
+    static juce::Image composeTilePicture (const juce::Image& productPicture, const FileListStruct& entry);
+
+    //==============================================================================
+    /** @internal */
+    void mouseEnter (const juce::MouseEvent&) override;
+    /** @internal */
+    void mouseExit (const juce::MouseEvent&) override;
+    /** @internal */
+    void mouseUp (const juce::MouseEvent&) override;
+    /** @internal */
+    void paintOverChildren (juce::Graphics&) override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClickableImage)
+};
