@@ -1,0 +1,93 @@
+#include "Downloader/AsyncHttpStringGet.h"
+#include "Downloader/DetachedWebRequest.h"
+
+AsyncHttpStringGet::AsyncHttpStringGet (const juce::String& addressToFetch,
+                                        std::function<void (const juce::String&)> replyHandler,
+                                        int timeoutInSeconds)
+    : juce::Thread ("AsyncHttpGet"),
+      onReply (std::move (replyHandler)),
+      address (addressToFetch),
+      timeoutSeconds (timeoutInSeconds),
+      request (std::make_shared<DetachedWebRequest>())
+{
+    addActionListener (this);
+    elapsedSeconds = 0;
+    startThread (juce::Thread::Priority::normal);
+    startTimer (1000);
+}
+
+AsyncHttpStringGet::~AsyncHttpStringGet()
+{
+    // Abandon the network call first so that the worker, which only waits for
+    // it, leaves well within the 100 ms.
+    signalThreadShouldExit();
+    request->cancel();
+    stopThread (100);
+    stopTimer();
+    removeActionListener (this);
+}
+
+void AsyncHttpStringGet::run()
+{
+    if (address.isEmpty() || ! address.substring (0, 4).equalsIgnoreCase ("http"))
+        return;
+
+    DetachedWebRequest::Options options;
+    options.extraHeaders = userAgentHeader;
+    options.connectionTimeoutMs = timeoutSeconds * 1000;
+    options.readBodyOnlyOnStatus200 = true;
+    options.threadName = getThreadName();
+
+    if (! request->start (juce::URL (address), options))
+        return;
+
+    while (! request->waitForCompletion (20))
+    {
+        if (threadShouldExit())
+        {
+            request->cancel();
+            return;
+        }
+    }
+
+    if (threadShouldExit() || ! request->isFinished())
+        return;
+
+    const auto& result = request->getResult();
+
+    if (! result.streamOpened)
+        return;
+
+    if (result.statusCode == 200)
+        sendActionMessage (juce::String::createStringFromData (result.body.getData(), (int) result.body.getSize()));
+    else
+        sendActionMessage ("Error " + juce::String (result.statusCode));
+}
+
+void AsyncHttpStringGet::actionListenerCallback (const juce::String& message)
+{
+    stopTimer();
+    deliver (message);
+}
+
+void AsyncHttpStringGet::timerCallback()
+{
+    ++elapsedSeconds;
+
+    if (elapsedSeconds >= timeoutSeconds)
+    {
+        // The timer stops before the handler runs: the handler may replace and
+        // so destroy this object.
+        stopTimer();
+        deliver ("Error TIMEOUT");
+    }
+}
+
+void AsyncHttpStringGet::deliver (const juce::String& text)
+{
+    // Called through a copy, so that a handler which destroys this object (by
+    // starting the next request in its place) does not pull the function out
+    // from under its own call.
+    if (auto handler = onReply)
+        handler (text);
+}

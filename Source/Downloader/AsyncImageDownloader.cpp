@@ -1,0 +1,62 @@
+#include "Downloader/AsyncImageDownloader.h"
+#include "Downloader/DetachedWebRequest.h"
+
+AsyncImageDownloader::AsyncImageDownloader (const juce::String& nameOfThread)
+    : juce::Thread (nameOfThread),
+      request (std::make_shared<DetachedWebRequest>())
+{
+}
+
+AsyncImageDownloader::~AsyncImageDownloader()
+{
+    // Abandon the network call first; the thread then only has to notice the
+    // stop request (or give up waiting for the message-manager lock in onImage).
+    signalThreadShouldExit();
+    request->cancel();
+    stopThread (100);
+}
+
+juce::Image AsyncImageDownloader::decodePicture (const juce::MemoryBlock& data)
+{
+    if (data.getSize() <= 4)
+        return {};
+
+    return juce::ImageFileFormat::loadFrom (data.getData(), data.getSize());
+}
+
+void AsyncImageDownloader::run()
+{
+    if (address.isEmpty() || ! address.substring (0, 4).equalsIgnoreCase ("http"))
+        return;
+
+    DetachedWebRequest::Options options;
+    options.threadName = getThreadName();
+
+    if (! request->start (juce::URL (address), options))
+        return;
+
+    while (! request->waitForCompletion (20))
+    {
+        if (threadShouldExit())
+        {
+            request->cancel();
+            return;
+        }
+    }
+
+    if (threadShouldExit() || ! request->isFinished())
+        return;
+
+    const auto& result = request->getResult();
+
+    if (! result.streamOpened)
+        return;
+
+    image = decodePicture (result.body);
+
+    if (threadShouldExit())
+        return;
+
+    if (onImage != nullptr)
+        onImage (image);
+}

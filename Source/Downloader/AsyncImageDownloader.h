@@ -1,0 +1,55 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <juce_graphics/juce_graphics.h>
+
+class DetachedWebRequest;
+
+/**
+    Downloads one picture on a thread of its own and decodes it (PNG, JPEG or GIF).
+
+    Set address and onImage, then start the thread. Once the picture has been
+    read, onImage is called on this thread, once, with the decoded picture or
+    a null image when the data could not be decoded (or was 4 bytes or fewer).
+    It is not called at all for an address that is not http or https, when no
+    stream could be opened, or when the downloader is being destroyed.
+
+    The handler runs on the downloader's thread: to touch components it must
+    take a juce::MessageManagerLock constructed with juce::Thread::getCurrentThread(),
+    which gives up when the downloader is being destroyed.
+
+    Destroying the downloader returns at once even while the server stalls:
+    the network call is abandoned and its detached thread never touches this
+    object again.
+*/
+class AsyncImageDownloader  : public juce::Thread
+{
+public:
+    /** Names the thread; the program uses "AsyncImageDownloader___" followed by the address. */
+    explicit AsyncImageDownloader (const juce::String& nameOfThread);
+
+    /** Stops the thread, waiting at most 100 ms. */
+    ~AsyncImageDownloader() override;
+
+    /** Called on this thread with the decoded picture or a null image. Set before the thread starts. */
+    std::function<void (const juce::Image&)> onImage;
+
+    /** The picture's address. Set before the thread starts. */
+    juce::String address;
+
+    /** The decoded picture; null until decoded or when decoding failed. */
+    juce::Image image;
+
+    /** Decodes picture data as the downloader does: null for 4 bytes or fewer or an unknown format. */
+    static juce::Image decodePicture (const juce::MemoryBlock& data);
+
+    //==============================================================================
+    /** @internal */
+    void run() override;
+
+private:
+    std::shared_ptr<DetachedWebRequest> request;
+
+    JUCE_DECLARE_NON_COPYABLE (AsyncImageDownloader)
+};

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+//==============================================================================
+/**
+    A flat dark button with a white caption and an optional icon, used by the
+    in-window dialog. A click counts only when the button and all its parents
+    are enabled and the mouse was not dragged between press and release.
+*/
+class SquareButton  : public juce::Button
+{
+public:
+    /** Creates a button showing the given text. */
+    explicit SquareButton (const juce::String& text);
+
+    /** Called on a completed click with the mouse-up event. */
+    std::function<void (const juce::MouseEvent&)> onClick;
+
+    /** Drawn into the button's left square when valid. */
+    juce::Image icon;
+
+    //==============================================================================
+    /** @internal */
+    void mouseUp (const juce::MouseEvent&) override;
+    /** @internal */
+    void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+
+    /** The panel colour of the button. */
+    static constexpr juce::uint32 fillColour = 0xff404244;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SquareButton)
+};
+
+//==============================================================================
+/**
+    The application's one message box: a child component drawn over the user
+    interface, with a title bar, a multi-line text and up to two buttons.
+
+    Kinds given to Open():
+    - 0: plain message with a centred OK button;
+    - 1: like 0, but closes by itself after a countdown (a bar over the title shrinks);
+    - 2: error: like 0 on a red panel;
+    - 3: question with OK on the left and Cancel on the right;
+    - 4 and any other value: waiting animation without buttons, until Close().
+
+    OK or the Return key answer true, Cancel or the Escape key answer false (keys
+    only without Shift, Control, Alt or Command). The countdown and Close() give
+    no answer. Each Open replaces the message and its answer function.
+
+    Open() and Close() may be called from any thread: they do their work while
+    holding the message-manager lock, and a juce::Thread that is asked to stop
+    while waiting for that lock gives up, leaving the dialog unchanged.
+*/
+class OzmDialogWindow  : public juce::Component,
+                         public juce::KeyListener,
+                         public juce::Timer
+{
+public:
+    /** Creates a hidden 400 x 200 dialog. */
+    OzmDialogWindow (bool draggable, bool modal);
+    ~OzmDialogWindow() override;
+
+    /** Shows a message of the given kind; the answer function may be empty. Any thread. */
+    void Open (int kind, const juce::String& title, const juce::String& text,
+               std::function<void (bool)> answerFunction);
+
+    /** Hides the dialog without answering. Any thread. */
+    void Close();
+
+    /** The buttons. */
+    std::unique_ptr<SquareButton> okButton, cancelButton;
+
+    /** The kind chosen by the last Open; -1 before the first. */
+    int kind = -1;
+
+    /** Title line and message text of the current message. */
+    juce::String title, text;
+
+    /** Panel colour of the current message. */
+    juce::Colour backgroundColour;
+
+    /** Constructor flags. */
+    const bool draggable, modal;
+
+    /** Countdown length (kind 1) or pendulum angle (kind 4). */
+    float phase = 0.0f;
+
+    /** Pixels the countdown advances per tick: the width at construction / 150, in whole numbers. */
+    float countdownStep = 0.0f;
+
+    /** The answer function of the current message; may be empty. */
+    std::function<void (bool)> onAnswer;
+
+    /** Panel colour of an error message. */
+    static constexpr juce::uint32 errorColour = 0xfac02020;
+
+    //==============================================================================
+    /** @internal */
+    void mouseDown (const juce::MouseEvent&) override;
+    /** @internal */
+    void mouseDrag (const juce::MouseEvent&) override;
+    /** @internal */
+    void paint (juce::Graphics&) override;
+    /** @internal */
+    bool keyPressed (const juce::KeyPress&, juce::Component*) override;
+    using juce::Component::keyPressed;
+    /** @internal */
+    void timerCallback() override;
+
+private:
+    void answer (bool result);
+    void leaveModalState();
+
+    juce::ComponentDragger dragger;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OzmDialogWindow)
+};
