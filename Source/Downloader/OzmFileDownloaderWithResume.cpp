@@ -1,0 +1,291 @@
+#include "Downloader/OzmFileDownloaderWithResume.h"
+
+namespace
+{
+constexpr int bufferSize = 8192;
+
+/** True when a Content-Range value ("bytes 4096-9999/10000") starts at the offset. */
+bool contentRangeStartsAt (const juce::String& contentRange, juce::int64 offset)
+{
+    const auto value = contentRange.trim();
+
+    if (! value.startsWithIgnoreCase ("bytes "))
+        return false;
+
+    const auto first = value.substring (6).trimStart().upToFirstOccurrenceOf ("-", false, false).trim();
+
+    return first.isNotEmpty() && first.containsOnly ("0123456789") && first.getLargeIntValue() == offset;
+}
+}
+
+OzmFileDownloaderWithResume::OzmFileDownloaderWithResume (const juce::URL& address,
+                                                          const juce::File& destination,
+                                                          std::function<void (const juce::String&)> statusFunction)
+    : juce::Thread ("OzmFileDownloaderWithResume"),
+      onStatus (std::move (statusFunction)),
+      progressLabel (std::make_unique<ClickableLabelWithProgressBar> ("ProgressBar", "Downloading")),
+      url (address),
+      destinationFile (destination),
+      partialFile (partialFileFor (destination))
+{
+    addAndMakeVisible (*progressLabel);
+}
+
+OzmFileDownloaderWithResume::~OzmFileDownloaderWithResume()
+{
+    quietStop = true;
+    keepRunning = false;
+    stopTimer();
+
+    // Cancelling the response ends a blocking read, so the thread ends by
+    // itself within about a second even when the server has gone silent. It is
+    // waited for rather than killed: a killed thread could leave the network
+    // library's locks held or touch this object after it has gone.
+    cancelStream();
+    stopThread (-1);
+}
+
+juce::File OzmFileDownloaderWithResume::partialFileFor (const juce::File& destination)
+{
+    return destination.withFileExtension (".part");
+}
+
+//==============================================================================
+void OzmFileDownloaderWithResume::StartTransfer (const juce::String& caption)
+{
+    captionPrefix = caption.isNotEmpty() ? caption : juce::String ("Downloading... ");
+    keepRunning = true;
+    startTimer (1000);
+    startThread (juce::Thread::Priority::normal);
+}
+
+void OzmFileDownloaderWithResume::StopTransfer()
+{
+    quietStop = false;
+    keepRunning = false;
+    cancelStream();
+}
+
+//==============================================================================
+void OzmFileDownloaderWithResume::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xe0000000));
+}
+
+void OzmFileDownloaderWithResume::resized()
+{
+    progressLabel->setBounds (getLocalBounds().withSizeKeepingCentre (800, 60));
+}
+
+void OzmFileDownloaderWithResume::timerCallback()
+{
+    const juce::ScopedLock sl (displayLock);
+
+    if (transferEnded)
+    {
+        stopTimer();
+        return;
+    }
+
+    if (secondsWithoutData.fetch_add (1) >= timeoutSeconds)
+    {
+        quietStop = false;
+        keepRunning = false;
+        cancelStream();
+        return;
+    }
+
+    const auto received = bytesDownloaded.load();
+    const auto sinceLastTick = received - bytesAtLastTick.exchange (received);
+    const auto kilobytesPerSecond = sinceLastTick > 0 ? sinceLastTick / 1024 : (juce::int64) 0;
+
+    const auto text = captionPrefix + " " + juce::String (received / 1024) + " KB ("
+                        + juce::String (kilobytesPerSecond) + " KB/s)";
+
+    const auto expected = expectedTotalBytes.load();
+    const auto fraction = juce::jlimit (0.0, 1.0, (double) received / (double) (expected > 0 ? expected : 1));
+
+    progressLabel->SetProgress (fraction, text);
+}
+
+//==============================================================================
+void OzmFileDownloaderWithResume::run()
+{
+    const auto status = transfer();
+
+    {
+        // The display stops with the transfer; its next tick ends the timer.
+        const juce::ScopedLock sl (displayLock);
+        transferEnded = true;
+    }
+
+    if (status.isNotEmpty() && onStatus != nullptr)
+        onStatus (status);
+}
+
+juce::String OzmFileDownloaderWithResume::transfer()
+{
+    juce::int64 offset = partialFile.existsAsFile() ? partialFile.getSize() : 0;
+
+    if (! openStream (offset))
+        return keepRunning ? juce::String ("ERROR: Server is unreachable.") : endedIncomplete();
+
+    auto statusCode = stream->getStatusCode();
+
+    if (offset > 0)
+    {
+        const auto rangeHonoured = statusCode == 206
+                                    && contentRangeStartsAt (stream->getResponseHeaders()["Content-Range"], offset);
+
+        // A server that ignores the range (200), answers a range that does not
+        // start at the partial file's end, or cannot serve it (416, for example
+        // when the file on the server has changed) is asked for the whole file:
+        // appending anything else would corrupt the partial file.
+        if (! rangeHonoured && (statusCode == 200 || statusCode == 206 || statusCode == 416))
+        {
+            releaseStream();
+
+            if (partialFile.existsAsFile())
+                partialFile.deleteFile();
+
+            offset = 0;
+
+            if (! openStream (offset))
+                return keepRunning ? juce::String ("ERROR: Server is unreachable.") : endedIncomplete();
+
+            statusCode = stream->getStatusCode();
+        }
+    }
+
+    if (statusCode != (offset > 0 ? 206 : 200))
+    {
+        releaseStream();
+        return "ERROR: Server answered " + juce::String (statusCode) + ".";
+    }
+
+    reportedLength = stream->getTotalLength();
+    expectedTotalBytes = offset + reportedLength;
+    bytesDownloaded = offset;
+    bytesAtLastTick = offset;
+
+    bool streamEndedCleanly = false;
+    bool writeFailed = false;
+
+    {
+        juce::FileOutputStream out (partialFile, 1);
+
+        if (out.failedToOpen() || out.getPosition() != offset)
+        {
+            releaseStream();
+            return "ERROR: Cannot write to temp file.";
+        }
+
+        juce::HeapBlock<char> buffer (bufferSize);
+
+        while (keepRunning)
+        {
+            if (stream->isExhausted())
+            {
+                streamEndedCleanly = ! stream->isError();
+                break;
+            }
+
+            const auto numRead = stream->read (buffer, bufferSize);
+
+            if (numRead < 1)
+            {
+                if (! stream->isExhausted())
+                    juce::Thread::sleep (5);
+
+                continue;
+            }
+
+            if (! out.write (buffer, (size_t) numRead))
+            {
+                writeFailed = true;
+                break;
+            }
+
+            bytesDownloaded += numRead;
+            secondsWithoutData = 0;
+        }
+
+        releaseStream();
+        out.flush();
+    }
+
+    if (writeFailed)
+        return "ERROR: Cannot write to temp file.";
+
+    // Without an announced length only an end of the stream without an error
+    // is complete: a stop or a broken connection must never count as "OK".
+    const auto complete = reportedLength >= 0 ? bytesDownloaded >= expectedTotalBytes
+                                              : streamEndedCleanly;
+    if (! complete)
+        return endedIncomplete();
+
+    if (! partialFile.moveFileTo (destinationFile))
+        return "ERROR: Cannot move the downloaded file to " + destinationFile.getFullPathName() + ".";
+
+    showFinished();
+    return "OK";
+}
+
+juce::String OzmFileDownloaderWithResume::endedIncomplete() const
+{
+    if (secondsWithoutData > timeoutSeconds)
+        return "TIMEOUT";
+
+    return quietStop ? juce::String() : juce::String ("ABORTED");
+}
+
+void OzmFileDownloaderWithResume::showFinished()
+{
+    const juce::ScopedLock sl (displayLock);
+    transferEnded = true;
+    progressLabel->SetProgress (1.0, "File downloaded.");
+}
+
+//==============================================================================
+bool OzmFileDownloaderWithResume::openStream (juce::int64 offset)
+{
+    auto newStream = std::make_unique<juce::WebInputStream> (url, false);
+
+    if (offset > 0)
+        newStream->withExtraHeaders ("Range: bytes=" + juce::String (offset) + "-");
+
+    newStream->withNumRedirectsToFollow (5);
+
+    {
+        const juce::ScopedLock sl (streamLock);
+        stream = std::move (newStream);
+    }
+
+    // A stop that came before the stream was published has cancelled nothing.
+    // A response counts once its status line has arrived, even when the
+    // connection has already broken off behind it: the loop then takes the
+    // bytes that did arrive and reports the rest as missing.
+    if (keepRunning && stream->connect (nullptr) && stream->getStatusCode() > 0)
+        return true;
+
+    releaseStream();
+    return false;
+}
+
+void OzmFileDownloaderWithResume::releaseStream()
+{
+    std::unique_ptr<juce::WebInputStream> old;
+
+    {
+        const juce::ScopedLock sl (streamLock);
+        old = std::move (stream);
+    }
+}
+
+void OzmFileDownloaderWithResume::cancelStream()
+{
+    const juce::ScopedLock sl (streamLock);
+
+    if (stream != nullptr)
+        stream->cancel();
+}

@@ -1,0 +1,543 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <juce_cryptography/juce_cryptography.h>
+
+#include <atomic>
+#include <mutex>
+#include <random>
+#include <regex>
+#include <thread>
+
+#include "Downloader/OzmFileDownloaderWithResume.h"
+#include "MessageLoop.h"
+#include "TempFolder.h"
+#include "TestHttpServer.h"
+
+namespace
+{
+juce::MemoryBlock makeContent (size_t size, juce::int64 seed)
+{
+    juce::MemoryBlock block (size);
+    juce::Random random (seed);
+    random.fillBitsRandomly (block.getData(), block.getSize());
+    return block;
+}
+
+juce::MemoryBlock readFile (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return block;
+}
+
+juce::MemoryBlock prefix (const juce::MemoryBlock& block, size_t size)
+{
+    return juce::MemoryBlock (block.getData(), juce::jmin (size, block.getSize()));
+}
+
+/** How one response of the file server misbehaves. */
+struct Behaviour
+{
+    bool honourRange = true;     // false: every request gets the whole file with 200
+    bool wrongOffset = false;    // a range is answered 206 from byte 0
+    bool refuseRange = false;    // a range is answered 416
+    bool announceLength = true;  // false: chunked, no Content-Length
+    juce::int64 cutAfter = -1;   // bytes of the body sent before the connection ends
+    bool stallAtCut = false;     // at the cut, go silent until released instead of closing
+};
+
+/**
+    Serves one file on loopback under several paths, each with its own
+    misbehaviour, and remembers the Range header of every request.
+*/
+class FileServer
+{
+public:
+    explicit FileServer (juce::MemoryBlock fileContent)
+        : content (std::move (fileContent))
+    {
+        serve ("/file", {});
+        serve ("/ignores-ranges", { false });
+        serve ("/wrong-offset", { true, true });
+        serve ("/unsatisfiable", { true, false, true });
+        serve ("/no-length", { true, false, false, false });
+        serve ("/no-length-broken", { true, false, false, false, (juce::int64) content.getSize() / 2 });
+        serve ("/drop", { true, false, false, true, 20000 });
+        serve ("/stall", { true, false, false, true, 16384, true });
+        serve ("/stall-early", { true, false, false, true, 8192, true });
+
+        http.server().Get (R"(/status/(\d+))", [this] (const httplib::Request& req, httplib::Response& res)
+        {
+            record (req);
+            const_cast<httplib::Request&> (req).ranges.clear();
+            res.status = std::stoi (req.matches[1].str());
+            res.set_content ("error page", "text/plain");
+        });
+
+        http.server().Get ("/soak", [this] (const httplib::Request& req, httplib::Response& res)
+        {
+            Behaviour b;
+            {
+                const std::lock_guard<std::mutex> lock (mutex);
+
+                if (drops < soakDrops)
+                {
+                    ++drops;
+                    b.cutAfter = std::uniform_int_distribution<juce::int64> (1, 120000) (random);
+                }
+            }
+            answer (req, res, b);
+        });
+
+        started = http.start();
+    }
+
+    ~FileServer()
+    {
+        released = true;
+    }
+
+    juce::String url (const juce::String& path) const   { return http.url (path); }
+
+    std::vector<std::string> rangeHeaders()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return ranges;
+    }
+
+    void clearLog()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        ranges.clear();
+    }
+
+    int dropCount()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return drops;
+    }
+
+    const juce::MemoryBlock content;
+    const int soakDrops = 60;
+    bool started = false;
+
+private:
+    void serve (const std::string& path, Behaviour behaviour)
+    {
+        http.server().Get (path, [this, behaviour] (const httplib::Request& req, httplib::Response& res)
+        {
+            answer (req, res, behaviour);
+        });
+    }
+
+    void record (const httplib::Request& req)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        ranges.push_back (req.get_header_value ("Range"));
+    }
+
+    void answer (const httplib::Request& req, httplib::Response& res, Behaviour b)
+    {
+        record (req);
+
+        // The server library would otherwise cut the body to the requested range
+        // itself; these handlers answer exactly what they write.
+        const_cast<httplib::Request&> (req).ranges.clear();
+
+        const auto size = (juce::int64) content.getSize();
+        juce::int64 start = 0;
+        const auto range = req.get_header_value ("Range");
+        std::smatch match;
+
+        if (std::regex_match (range, match, std::regex (R"(bytes=(\d+)-)")) && b.honourRange)
+        {
+            if (b.refuseRange)
+            {
+                res.status = 416;
+                res.set_header ("Content-Range", "bytes */" + std::to_string (size));
+                return;
+            }
+
+            start = b.wrongOffset ? 0 : std::stoll (match[1].str());
+            res.status = 206;
+            res.set_header ("Content-Range", "bytes " + std::to_string (start) + "-"
+                                                 + std::to_string (size - 1) + "/" + std::to_string (size));
+        }
+        else
+        {
+            res.status = 200;
+        }
+
+        const auto* data = static_cast<const char*> (content.getData()) + start;
+        const auto length = size - start;
+
+        auto send = [this, data, length, b] (size_t offset, httplib::DataSink& sink)
+        {
+            const auto end = b.cutAfter >= 0 ? juce::jmin (b.cutAfter, length) : length;
+
+            if ((juce::int64) offset >= end)
+            {
+                if (b.stallAtCut)
+                    waitForRelease();
+
+                if ((juce::int64) offset < length)
+                    return false;   // ends the connection with bytes missing
+
+                if (! b.announceLength)
+                    sink.done();
+
+                return true;
+            }
+
+            const auto n = (size_t) juce::jmin ((juce::int64) 65536, end - (juce::int64) offset);
+            return sink.write (data + offset, n);
+        };
+
+        if (b.announceLength)
+            res.set_content_provider ((size_t) length, "application/octet-stream",
+                                      [send] (size_t offset, size_t, httplib::DataSink& sink) { return send (offset, sink); });
+        else
+            res.set_chunked_content_provider ("application/octet-stream",
+                                              [send] (size_t offset, httplib::DataSink& sink) { return send (offset, sink); });
+    }
+
+    void waitForRelease()
+    {
+        for (int i = 0; i < 3000 && ! released; ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
+
+    std::mutex mutex;
+    std::vector<std::string> ranges;
+    int drops = 0;
+    std::mt19937_64 random { 20240601 };
+    std::atomic<bool> released { false };
+    TestSupport::TestHttpServer http;
+};
+
+/** Collects the statuses a downloader reports on its thread. */
+class StatusLog
+{
+public:
+    std::function<void (const juce::String&)> callback()
+    {
+        return [this] (const juce::String& status)
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            statuses.add (status);
+        };
+    }
+
+    juce::StringArray get()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return statuses;
+    }
+
+    void clear()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        statuses.clear();
+    }
+
+    /** Runs the message loop until a status arrives; returns it, or "(none)". */
+    juce::String waitForStatus (int timeoutMs = 10000)
+    {
+        TestSupport::pumpUntil ([this] { return ! get().isEmpty(); }, timeoutMs);
+        const auto all = get();
+        return all.isEmpty() ? juce::String ("(none)") : all[0];
+    }
+
+private:
+    std::mutex mutex;
+    juce::StringArray statuses;
+};
+
+class FileDownloaderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (server.started);
+    }
+
+    void start (const juce::String& address, const juce::String& caption = {})
+    {
+        downloader = std::make_unique<OzmFileDownloaderWithResume> (juce::URL (address), destination, log.callback());
+        downloader->setSize (1024, 768);
+        downloader->StartTransfer (caption);
+    }
+
+    void startPath (const juce::String& path, const juce::String& caption = {})
+    {
+        start (server.url (path), caption);
+    }
+
+    juce::File partial() const   { return OzmFileDownloaderWithResume::partialFileFor (destination); }
+
+    void writePartial (const juce::MemoryBlock& bytes) const
+    {
+        partial().deleteRecursively();
+        ASSERT_TRUE (partial().replaceWithData (bytes.getData(), bytes.getSize()));
+    }
+
+    bool waitForPartialSize (juce::int64 size, int timeoutMs = 10000) const
+    {
+        return TestSupport::pumpUntil ([&] { return partial().getSize() >= size; }, timeoutMs);
+    }
+
+    TestSupport::TempFolder temp;
+    StatusLog log;
+    FileServer server { makeContent (100000, 7) };
+    const juce::File destination = temp / "Setup.pkg";
+    std::unique_ptr<OzmFileDownloaderWithResume> downloader;
+};
+}
+
+//==============================================================================
+TEST (PartialFileName, ReplacesTheLastExtension)
+{
+    const juce::File folder ("/downloads");
+    EXPECT_EQ (OzmFileDownloaderWithResume::partialFileFor (folder.getChildFile ("Setup.pkg")), folder.getChildFile ("Setup.part"));
+    EXPECT_EQ (OzmFileDownloaderWithResume::partialFileFor (folder.getChildFile ("Suite.v2.zip")), folder.getChildFile ("Suite.v2.part"));
+    EXPECT_EQ (OzmFileDownloaderWithResume::partialFileFor (folder.getChildFile ("Setup")), folder.getChildFile ("Setup.part"));
+}
+
+TEST_F (FileDownloaderTest, CompleteDownloadIsMovedIntoPlaceAndShownAsDone)
+{
+    startPath ("/file");
+
+    EXPECT_EQ (log.waitForStatus(), "OK");
+    EXPECT_EQ (readFile (destination), server.content);
+    EXPECT_FALSE (partial().exists());
+    EXPECT_EQ (server.rangeHeaders(), std::vector<std::string> { "" });
+
+    auto& label = downloader->getProgressLabel();
+    EXPECT_TRUE (TestSupport::pumpUntil ([&] { return label.getText() == "File downloaded."; }, 2000));
+    EXPECT_DOUBLE_EQ (label.getProgress(), 1.0);
+
+    TestSupport::pumpFor (1200);
+    EXPECT_EQ (label.getText(), "File downloaded.") << "the display must stop with the transfer";
+    EXPECT_EQ (log.get().size(), 1);
+}
+
+TEST_F (FileDownloaderTest, PartialFilesAreResumedOrRestartedAsTheServerAllows)
+{
+    const auto garbage = makeContent (4096, 99);
+
+    struct Case
+    {
+        const char* name;
+        const char* path;
+        bool hasPartial;
+        bool partialIsGenuine;
+        std::vector<std::string> expectedRanges;
+    };
+
+    const Case cases[] = {
+        { "206 to a range: tail appended",      "/file",           true,  true,  { "bytes=4096-" } },
+        { "empty partial file: no range",       "/file",           false, true,  { "" } },
+        { "200 to a range: fetched anew",       "/ignores-ranges", true,  false, { "bytes=4096-", "" } },
+        { "206 at the wrong offset: anew",      "/wrong-offset",   true,  false, { "bytes=4096-", "" } },
+        { "416 to a range: fetched anew",       "/unsatisfiable",  true,  false, { "bytes=4096-", "" } },
+        { "no announced length",                "/no-length",      false, true,  { "" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        log.clear();
+        server.clearLog();
+        destination.deleteFile();
+
+        if (c.hasPartial)
+            writePartial (c.partialIsGenuine ? prefix (server.content, 4096) : garbage);
+        else
+            writePartial ({});
+
+        startPath (c.path);
+
+        EXPECT_EQ (log.waitForStatus(), "OK");
+        EXPECT_EQ (readFile (destination), server.content);
+        EXPECT_FALSE (partial().exists());
+        EXPECT_EQ (server.rangeHeaders(), c.expectedRanges);
+    }
+}
+
+TEST_F (FileDownloaderTest, HttpErrorsEndWithTheCodeAndLeaveThePartialFile)
+{
+    const auto kept = prefix (server.content, 4096);
+
+    struct Case { int code; bool hasPartial; };
+
+    for (const auto& c : { Case { 404, false }, Case { 404, true }, Case { 500, true }, Case { 503, false } })
+    {
+        SCOPED_TRACE (juce::String (c.code) + (c.hasPartial ? " with a partial file" : " without one"));
+        log.clear();
+        partial().deleteFile();
+
+        if (c.hasPartial)
+            writePartial (kept);
+
+        startPath ("/status/" + juce::String (c.code));
+
+        EXPECT_EQ (log.waitForStatus(), "ERROR: Server answered " + juce::String (c.code) + ".");
+        EXPECT_FALSE (destination.exists());
+
+        if (c.hasPartial)
+            EXPECT_EQ (readFile (partial()), kept);
+        else
+            EXPECT_FALSE (partial().exists());
+    }
+}
+
+TEST_F (FileDownloaderTest, UnreachableServerLeavesThePartialFile)
+{
+    int closedPort = 0;
+    {
+        TestSupport::TestHttpServer other;
+        ASSERT_TRUE (other.start());
+        closedPort = other.port();
+    }
+
+    const auto kept = prefix (server.content, 4096);
+    writePartial (kept);
+    start ("http://127.0.0.1:" + juce::String (closedPort) + "/file");
+
+    EXPECT_EQ (log.waitForStatus(), "ERROR: Server is unreachable.");
+    EXPECT_EQ (readFile (partial()), kept);
+    EXPECT_FALSE (destination.exists());
+}
+
+TEST_F (FileDownloaderTest, PartialFileThatCannotBeWrittenIsAnError)
+{
+    ASSERT_TRUE (partial().createDirectory());
+    startPath ("/file");
+
+    EXPECT_EQ (log.waitForStatus(), "ERROR: Cannot write to temp file.");
+    EXPECT_TRUE (partial().isDirectory());
+    EXPECT_FALSE (destination.exists());
+}
+
+TEST_F (FileDownloaderTest, FailedFinalMoveIsAnErrorNotOK)
+{
+    // A destination that is a folder with something in it cannot be replaced.
+    temp.writeFile ("Setup.pkg/inside.txt", "occupied");
+    startPath ("/file");
+
+    const auto status = log.waitForStatus();
+    EXPECT_TRUE (status.startsWith ("ERROR: ")) << status;
+    EXPECT_EQ (readFile (partial()), server.content) << "the finished bytes stay for another attempt";
+}
+
+TEST_F (FileDownloaderTest, ConnectionBrokenOffIsAbortedAndKeepsTheBytes)
+{
+    for (const auto* path : { "/drop", "/no-length-broken" })
+    {
+        SCOPED_TRACE (path);
+        log.clear();
+        partial().deleteFile();
+        startPath (path);
+
+        EXPECT_EQ (log.waitForStatus(), "ABORTED");
+        EXPECT_FALSE (destination.exists());
+        const auto kept = readFile (partial());
+        EXPECT_GT (kept.getSize(), 0u);
+        EXPECT_LT (kept.getSize(), server.content.getSize());
+        EXPECT_EQ (kept, prefix (server.content, kept.getSize()));
+    }
+}
+
+TEST_F (FileDownloaderTest, StopEndsWithAbortedAndKeepsTheBytes)
+{
+    startPath ("/stall");
+    ASSERT_TRUE (waitForPartialSize (16384));
+
+    const auto stopped = juce::Time::getMillisecondCounterHiRes();
+    downloader->StopTransfer();
+
+    EXPECT_EQ (log.waitForStatus(), "ABORTED");
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - stopped, 5000.0) << "a stop must not wait for the stalled server";
+    EXPECT_EQ (readFile (partial()), prefix (server.content, 16384));
+}
+
+TEST_F (FileDownloaderTest, DestructionMidTransferIsQuietPromptAndKeepsThePartialFile)
+{
+    startPath ("/stall");
+    ASSERT_TRUE (waitForPartialSize (16384));
+
+    const auto before = juce::Time::getMillisecondCounterHiRes();
+    downloader.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - before, 3000.0);
+
+    TestSupport::pumpFor (300);
+    EXPECT_TRUE (log.get().isEmpty()) << log.get().joinIntoString (", ");
+    EXPECT_EQ (readFile (partial()), prefix (server.content, 16384));
+
+    // The next attempt asks for the rest only.
+    server.clearLog();
+    startPath ("/file");
+    EXPECT_EQ (log.waitForStatus(), "OK");
+    EXPECT_EQ (server.rangeHeaders(), std::vector<std::string> { "bytes=16384-" });
+    EXPECT_EQ (readFile (destination), server.content);
+}
+
+TEST_F (FileDownloaderTest, ProgressLabelShowsCaptionKilobytesSpeedAndFraction)
+{
+    writePartial (prefix (server.content, 4096));
+    startPath ("/stall", "Downloading Suite - ");   // sends 16384 bytes of the tail, then goes silent
+
+    auto& label = downloader->getProgressLabel();
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return label.getText() != "Downloading"; }, 3000));
+
+    EXPECT_EQ (label.getText(), "Downloading Suite -  20 KB (16 KB/s)");
+    EXPECT_DOUBLE_EQ (label.getProgress(), 20480.0 / 100000.0);
+
+    downloader->StopTransfer();
+    EXPECT_EQ (log.waitForStatus(), "ABORTED");
+}
+
+TEST_F (FileDownloaderTest, SilentServerEndsWithTimeoutAfterTheInactivityLimit)
+{
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    startPath ("/stall-early");
+
+    EXPECT_EQ (log.waitForStatus (30000), "TIMEOUT");
+    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+    EXPECT_GE (seconds, 14.5);
+    EXPECT_LE (seconds, 19.0);
+    EXPECT_EQ (readFile (partial()), prefix (server.content, 8192));
+}
+
+//==============================================================================
+TEST (FileDownloaderSoak, ManyDropsAtRandomOffsetsEndByteIdentical)
+{
+    TestSupport::TempFolder temp;
+    StatusLog log;
+    FileServer server (makeContent (6 * 1024 * 1024 + 123, 42));
+    ASSERT_TRUE (server.started);
+
+    const auto destination = temp / "Suite.zip";
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + 120000.0;
+    juce::StringArray statuses;
+
+    for (int attempt = 0; attempt < 200 && juce::Time::getMillisecondCounterHiRes() < deadline; ++attempt)
+    {
+        log.clear();
+        OzmFileDownloaderWithResume downloader (juce::URL (server.url ("/soak")), destination, log.callback());
+        downloader.StartTransfer ({});
+        const auto status = log.waitForStatus (20000);
+        statuses.add (status);
+
+        if (status != "ABORTED")
+            break;
+    }
+
+    EXPECT_EQ (statuses[statuses.size() - 1], "OK");
+    EXPECT_GE (server.dropCount(), 50);
+    EXPECT_EQ (statuses.size(), server.dropCount() + 1);
+
+    const auto received = readFile (destination);
+    EXPECT_EQ (received.getSize(), server.content.getSize());
+    EXPECT_EQ (juce::SHA256 (received).toHexString(), juce::SHA256 (server.content).toHexString());
+}
