@@ -71,7 +71,7 @@ void COzmLogo::paint (juce::Graphics& g)
     const auto w = (float) getWidth();
     const auto shapeArea = getShapeArea();
     const auto textLeft = shapeArea.getRight() + w * 0.04f;
-    const juce::Rectangle<float> textArea (textLeft, shapeArea.getY(), w - textLeft - 2.0f, shapeArea.getHeight());
+    juce::Rectangle<float> textArea (textLeft, shapeArea.getY(), w - textLeft - 2.0f, shapeArea.getHeight());
 
     g.setFont (juce::Font (textArea.getHeight() * 0.42f, juce::Font::bold));
     g.drawFittedText ("BRINDLE", textArea.removeFromTop (textArea.getHeight() * 0.5f).toNearestInt(),

@@ -259,7 +259,7 @@ void MainComponent::timerCallback()
 //==============================================================================
 void MainComponent::Start()
 {
-    installedApps = scanInstalledApplications (Platform::applicationFolders());
+    installedApps = InstalledAppScanner::scan (Platform::applicationFolders());
 
     if (dialog != nullptr)
         dialog->Open (4, "Please wait.", "Downloading file list...", nullptr);
@@ -271,16 +271,16 @@ void MainComponent::FetchOnlineDatabase (std::function<void (const juce::String&
 {
     auto replyHandler = [this, onStatus] (const juce::String& reply)
     {
-        if (reply.substring (0, 5) == "Error")
+        if (Catalogue::isErrorReply (reply))
         {
             onStatus (reply);
             return;
         }
 
-        catalogueDocument = std::make_unique<juce::XmlDocument> (reply);
-        auto root = catalogueDocument->getDocumentElement();
+        juce::Array<FileListStruct> entries;
 
-        if (! isCatalogueRoot (root.get()))
+        // Anything but a catalogue leaves the previous catalogue, tiles and list as they are.
+        if (! Catalogue::parse (reply, entries))
         {
             onStatus ("KO");
             return;
@@ -296,16 +296,16 @@ void MainComponent::FetchOnlineDatabase (std::function<void (const juce::String&
 
         if (extraFileList != nullptr)
         {
-            if (extraFileList->isShowing())
+            if (extraFileList->isListOpen())
                 extraFileList->Hide();
 
-            extraFileList->clear();
-            extraFileList->setSelectedText ({});
+            extraFileList->items.clear();
+            extraFileList->selectedText = {};
             extraFileList->repaint();
-            extraFileList->addItem ("-- Select file to download --", -1, juce::Colour (0xff808080));
+            extraFileList->addItem (Catalogue::selectFileItemText, -1, juce::Colour (0xff808080));
         }
 
-        catalogue = readCatalogueEntries (*root);
+        catalogue = std::move (entries);
         onStatus ("OK");
     };
 
@@ -332,10 +332,10 @@ void MainComponent::buildCatalogueView (const juce::String& status)
 
     for (auto& entry : catalogue)
     {
-        if (isProductEntry (entry, runsOnMac))
+        if (Catalogue::isProduct (entry, runsOnMac))
         {
             if (entry.Installer)
-                checkInstallation (entry, installedApps);
+                InstalledAppScanner::checkInstallation (entry, installedApps);
 
             entry.tileIndex = tileIndex++;
             DownloadImage (entry);
@@ -344,20 +344,20 @@ void MainComponent::buildCatalogueView (const juce::String& status)
         {
             juce::String itemText;
 
-            if (extraFileItemText (entry, runsOnMac, itemText) && extraFileList != nullptr)
+            if (Catalogue::extraFileItemText (entry, runsOnMac, itemText) && extraFileList != nullptr)
                 extraFileList->addItem (itemText, entry.index, juce::Colour());
         }
     }
 
-    if (extraFileList != nullptr && extraFileList->getNumItems() > 0)
-        extraFileList->setSelectedId (extraFileList->getItemId (0));
+    if (extraFileList != nullptr && ! extraFileList->items.isEmpty())
+        extraFileList->setSelectedId (extraFileList->items.getFirst()->itemId);
 
     if (dialog != nullptr)
         dialog->Close();
 
     if (autoInstallName.isNotEmpty())
     {
-        const auto index = findAutoInstallEntry (catalogue, autoInstallName, runsOnMac);
+        const auto index = Catalogue::findAutoInstallEntry (catalogue, autoInstallName, runsOnMac);
 
         if (index >= 0)
         {
@@ -376,8 +376,8 @@ void MainComponent::DownloadImage (FileListStruct& entry)
     // only adding the tile needs the message-manager lock.
     imageDownloader->onImage = [this, entryCopy = entry] (const juce::Image& picture)
     {
-        const auto caption = tileCaption (entryCopy);
-        const auto tileImage = composeTileImage (picture, entryCopy);
+        const auto caption = ClickableImage::tileCaption (entryCopy);
+        const auto tileImage = ClickableImage::composeTilePicture (picture, entryCopy);
 
         const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
 
@@ -394,17 +394,12 @@ void MainComponent::DownloadImage (FileListStruct& entry)
 void MainComponent::addTile (const FileListStruct& entry, const juce::Image& tileImage, const juce::String& caption)
 {
     auto* tile = tiles.add (new ClickableImage());
-    tile->setImage (tileImage, juce::RectanglePlacement::centred);
-    tile->setBounds (tileCellBounds (entry.tileIndex));
-    tile->setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    tile->setComponentID (juce::String (entry.index));
-    tile->setTitle ("Click here to download " + caption);
+    tile->setUpForEntry (tileImage, entry);
     tile->onClick = [this, caption] (const juce::String& componentID) { tileClicked (componentID, caption); };
 
     tileContainer.addAndMakeVisible (tile);
 
-    const auto rowBottom = (entry.tileIndex / 3) * 318 + 308;
-    tileContainer.setSize (tileContainer.getWidth(), juce::jmax (tileContainer.getHeight(), rowBottom));
+    tileContainer.setSize (tileContainer.getWidth(), Catalogue::tileContainerHeight (tileContainer.getHeight(), entry.tileIndex));
 }
 
 void MainComponent::tileClicked (const juce::String& componentID, const juce::String& caption)
@@ -551,7 +546,7 @@ void MainComponent::StartDownload (int index)
     textRequest = std::make_unique<AsyncHttpStringGet> (counterAddress + entry.DIDN, [] (const juce::String&) {}, 2);
 
     const juce::URL address (entry.FileURL);
-    const auto fileName = fileNameFromAddress (entry.FileURL);
+    const auto fileName = DownloadCompletion::fileNameFromAddress (entry.FileURL);
 
     // A name that would leave the download folder (empty, "." or "..") is refused.
     downloadedFilePath = fileName.isNotEmpty() ? downloadFolder + "/" + fileName : juce::String();
@@ -562,7 +557,7 @@ void MainComponent::StartDownload (int index)
                                                                 [this] (const juce::String& status) { downloadStatus (status); });
     downloader->setBounds (ui->getLocalBounds());
 
-    downloader->progressLabel->onClick = [this] (const juce::MouseEvent&)
+    downloader->getProgressLabel().onClick = [this] (const juce::MouseEvent&)
     {
         dialog->Open (3, "Stop download?", "Click OK if you wish to stop this download now.",
                       [this] (bool ok)
@@ -637,13 +632,13 @@ void MainComponent::DownloadCompleted()
         return;
     }
 
-    if (downloadedFilePath.endsWithIgnoreCase ("pkg"))
+    if (DownloadCompletion::endsWithPkg (downloadedFilePath))
     {
         openInstallerPackage (file);
         return;
     }
 
-    if (! downloadedFilePath.endsWithIgnoreCase ("zip"))
+    if (! DownloadCompletion::endsWithZip (downloadedFilePath))
     {
         if (file.existsAsFile())
             Platform::openDocument (file);
@@ -657,14 +652,14 @@ void MainComponent::DownloadCompleted()
         return;
     }
 
-    const auto folder = unpackingFolderFor (file);
+    const auto folder = DownloadCompletion::unpackingFolderFor (file);
 
-    if (! unpackArchive (file, folder))
+    if (DownloadCompletion::unpackArchive (file, folder).failed())
         return;
 
     file.deleteFile();
 
-    const auto package = findTopLevelPackage (folder);
+    const auto package = DownloadCompletion::findFirstTopLevelPackage (folder);
 
     if (package != juce::File())
         openInstallerPackage (package);

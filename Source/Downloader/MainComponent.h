@@ -134,7 +134,6 @@ private:
     std::unique_ptr<OzmFileDownloaderWithResume> downloader;
     juce::OwnedArray<AsyncImageDownloader> imageDownloaders;
     juce::OwnedArray<ClickableImage> tiles;
-    std::unique_ptr<juce::XmlDocument> catalogueDocument;
     std::unique_ptr<juce::FileChooser> folderChooser;
     std::unique_ptr<juce::ChildProcess> installerProcess;
     juce::String downloadFolder;

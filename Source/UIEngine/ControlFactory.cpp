@@ -1,6 +1,11 @@
 #include "UIEngine/ControlFactory.h"
 
 #include "UIEngine/PluginUI.h"
+#include "Widgets/OzmCustomComboBox.h"
+#include "Widgets/OzmDropShadower.h"
+#include "Widgets/OzmHtmlTextEdit.h"
+#include "Widgets/OzmRockerSwitch.h"
+#include "Widgets/SingleFrameImgButton.h"
 
 //==============================================================================
 juce::XmlElement* ControlFactory::ControlSpec::getTypeElement() const
@@ -14,6 +19,10 @@ static const ControlFactory::TypeEntry controlTypes[] = {
     { "Label",      ControlFactory::buildLabel,      true },
     { "TextButton", ControlFactory::buildTextButton, true },
     { "Include",    ControlFactory::buildInclude,    true },
+    { "SingleImgButton", ControlFactory::buildSingleImgButton, true },
+    { "RockerSwitch",    ControlFactory::buildRockerSwitch,    true },
+    { "CustomComboBox",  ControlFactory::buildCustomComboBox,  true },
+    { "HtmlView",        ControlFactory::buildHtmlView,        true },
 };
 
 const ControlFactory::TypeEntry* ControlFactory::findType (const juce::String& typeName)
@@ -78,11 +87,8 @@ void ControlFactory::addDropShadow (PluginUI& engine, juce::Component& control, 
 
     const auto shadow = UIDescription::parseShadow (spec.shadow);
 
-    // The drop-shadow widget is wired in here: it is created for the control
-    // with shadow.colour, shadow.radius, shadow.offset and the outline, places
-    // itself in the control's parent, and is appended to the drop-shadow list
-    // (engine.lists.dropShadows). Until then a Shadow attribute draws nothing.
-    juce::ignoreUnused (engine, control, shadow, outline);
+    // The shadower places itself in the control's parent and follows it.
+    engine.lists.dropShadows.add (new OzmDropShadower (control, shadow.colour, shadow.radius, shadow.offset, outline));
 }
 
 juce::Label* ControlFactory::attachLabel (PluginUI& engine, juce::Component& control, const ControlSpec& spec, bool onLeft)
@@ -242,4 +248,173 @@ void ControlFactory::buildInclude (PluginUI& engine, const ControlSpec& spec, co
     auto& added = add (engine.lists.includedEngines, std::move (included), spec);
     added.setComponentID (added.productName);
     place (added, spec);
+}
+
+//==============================================================================
+namespace
+{
+/** The embedded resource a description's file name names, as text (UTF-8 up to the first zero byte). */
+juce::String resourceText (PluginUI& engine, const juce::String& fileName)
+{
+    if (engine.resourceLookup == nullptr)
+        return {};
+
+    int size = 0;
+    auto* data = engine.resourceLookup (UIDescription::resourceName (fileName).toRawUTF8(), size);
+
+    if (data == nullptr || size <= 0)
+        return {};
+
+    const auto* end = static_cast<const char*> (std::memchr (data, 0, (size_t) size));
+    return juce::String::fromUTF8 (data, end != nullptr ? (int) (end - data) : size);
+}
+
+juce::Image resourceImage (PluginUI& engine, const juce::String& fileName)
+{
+    if (engine.resourceLookup == nullptr)
+        return {};
+
+    int size = 0;
+    auto* data = engine.resourceLookup (UIDescription::resourceName (fileName).toRawUTF8(), size);
+
+    if (data == nullptr || size <= 0)
+        return {};
+
+    return juce::ImageCache::getFromMemory (data, size);
+}
+}
+
+void ControlFactory::buildSingleImgButton (PluginUI& engine, const ControlSpec& spec, const juce::XmlElement* typeElement)
+{
+    jassert (typeElement != nullptr);
+    auto& attributes = *typeElement;
+
+    const auto image = resourceImage (engine, attributes.getStringAttribute ("ButtonImage"));
+
+    // A picture that is not embedded (or not decodable) builds nothing.
+    if (! image.isValid())
+        return;
+
+    auto button = std::make_unique<SingleFrameImgButton> (image);
+    button->setAlpha ((float) UIDescription::readDouble (attributes, "Opacity", 1.0));
+    button->setMouseCursor (juce::MouseCursor::PointingHandCursor);
+
+    auto& added = add (engine.lists.singleImageButtons, std::move (button), spec);
+    identify (added, spec, true);
+    place (added, spec);
+
+    added.onClick = [click = momentaryClick (engine, added, spec)] (const juce::MouseEvent&) { click(); };
+
+    if (! attributes.getBoolAttribute ("Mouse", true))
+        added.setInterceptsMouseClicks (false, false);
+}
+
+void ControlFactory::buildRockerSwitch (PluginUI& engine, const ControlSpec& spec, const juce::XmlElement* typeElement)
+{
+    jassert (typeElement != nullptr);
+    auto& attributes = *typeElement;
+
+    auto& rocker = add (engine.lists.toggleButtons, std::make_unique<OzmRockerSwitch> (spec.label), spec);
+    identify (rocker, spec, true);
+    place (rocker, spec);
+    listen (engine, rocker);
+
+    rocker.setToggleState (spec.defaultValue > 0.0, juce::dontSendNotification);
+
+    const auto switchColour = attributes.getStringAttribute ("SwitchColor", "0xFFA0A0A0");
+    rocker.onLabel = attributes.getStringAttribute ("OnLabel", "ON");
+    rocker.offLabel = attributes.getStringAttribute ("OffLabel", "OFF");
+    rocker.backgroundColour = UIDescription::parseColour (attributes.getStringAttribute ("BackgroundColor", "0x00000000"));
+    rocker.switchColour = UIDescription::parseColour (switchColour);
+    rocker.textColour = UIDescription::parseColour (attributes.getStringAttribute ("TextColor", "0xFFA0A0A0"));
+    rocker.onColour = UIDescription::parseColour (attributes.getStringAttribute ("OnColor", switchColour));
+    rocker.outlineColour = UIDescription::parseColour (attributes.getStringAttribute ("OutlineColor", "0x00000000"));
+
+    const auto style = attributes.getStringAttribute ("Style", "Normal");
+    rocker.cornerSize = style == "Oval" ? 15.0f : (style == "Rounded" ? 7.0f : 0.0f);
+    rocker.setPaintVersion (attributes.getStringAttribute ("Version", "1").getIntValue());
+    rocker.fullSize = attributes.getBoolAttribute ("FullSize", false);
+    rocker.repaint();
+
+    addDropShadow (engine, rocker, spec, rocker.getShape());
+    attachLabel (engine, rocker, spec, attributes.getStringAttribute ("LabelPosition", "Top") != "Top");
+}
+
+void ControlFactory::buildCustomComboBox (PluginUI& engine, const ControlSpec& spec, const juce::XmlElement* typeElement)
+{
+    jassert (typeElement != nullptr);
+    auto& attributes = *typeElement;
+
+    auto box = std::make_unique<OzmCustomComboBox> (attributes.getStringAttribute ("AnimationTime").getIntValue(),
+                                                    attributes.getBoolAttribute ("DrawArrow", true),
+                                                    attributes.getBoolAttribute ("MenuMode", false),
+                                                    attributes.getBoolAttribute ("NoDragConflict", false));
+    auto& added = add (engine.lists.customComboBoxes, std::move (box), spec);
+    identify (added, spec, true);
+    place (added, spec);
+
+    const std::pair<const char*, int> colours[] = { { "BackgroundColor",      juce::ComboBox::backgroundColourId },
+                                                    { "LabelBackgroundColor", juce::Label::backgroundColourId },
+                                                    { "TextColor",            juce::ComboBox::textColourId },
+                                                    { "OutlineColor",         juce::ComboBox::outlineColourId } };
+
+    for (auto& [attribute, colourId] : colours)
+    {
+        const auto text = attributes.getStringAttribute (attribute);
+
+        if (text.isNotEmpty())
+            added.setColour (colourId, UIDescription::parseColour (text));
+    }
+
+    if (const auto width = attributes.getStringAttribute ("ItemWidth").getIntValue(); width > 0)
+        added.itemWidth = width;
+
+    if (const auto height = attributes.getStringAttribute ("ItemHeight").getIntValue(); height > 0)
+        added.itemHeight = height;
+
+    added.forceOpenBelow = attributes.getBoolAttribute ("ForceOpenBelow", false);
+    added.multiSelection = attributes.getBoolAttribute ("EnableMultiSelection", false);
+    added.setFont (controlFont (engine, attributes.getStringAttribute ("FontFace"), spec.bounds.getHeight()));
+
+    added.onChange = [enginePtr = &engine, boxPtr = &added, id = spec.id]
+    {
+        enginePtr->reportValueChange (id, (double) boxPtr->selectedId);
+    };
+
+    for (auto* item : attributes.getChildIterator())
+        if (item->getTagName() == "Item")
+            added.addItem (item->getStringAttribute ("Text"), item->getIntAttribute ("ID", 0), juce::Colour());
+
+    added.setSelectedId ((int) spec.defaultValue);
+
+    addDropShadow (engine, added, spec, juce::Path());
+    attachLabel (engine, added, spec, attributes.getStringAttribute ("LabelPosition") != "Top");
+}
+
+void ControlFactory::buildHtmlView (PluginUI& engine, const ControlSpec& spec, const juce::XmlElement* typeElement)
+{
+    jassert (typeElement != nullptr);
+    auto& attributes = *typeElement;
+
+    auto& view = add (engine.lists.htmlViews, std::make_unique<OzmHtmlTextEdit>(), spec);
+    view.setComponentID (spec.id);
+    place (view, spec);
+
+    view.editor->setColour (juce::TextEditor::backgroundColourId,
+                            UIDescription::parseColour (attributes.getStringAttribute ("Color", "0xFF000000")));
+    view.setVerticalScrollBar (attributes.getBoolAttribute ("Scroll", true));
+
+    const auto mobile = attributes.getBoolAttribute ("MobileStyle", false);
+    view.showLinkTooltip = ! mobile;
+    view.setMobileStyle (mobile);
+
+    const auto source = attributes.getStringAttribute ("src");
+    const auto page = resourceText (engine, source.fromLastOccurrenceOf ("/", false, false));
+
+    if (page.isNotEmpty())
+    {
+        view.Reset (false);
+        view.appendHtml (page);
+        view.editor->setCaretPosition (0);
+    }
 }

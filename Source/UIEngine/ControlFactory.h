@@ -61,6 +61,10 @@ public:
     static void buildLabel (PluginUI&, const ControlSpec&, const juce::XmlElement* typeElement);
     static void buildTextButton (PluginUI&, const ControlSpec&, const juce::XmlElement* typeElement);
     static void buildInclude (PluginUI&, const ControlSpec&, const juce::XmlElement* typeElement);
+    static void buildSingleImgButton (PluginUI&, const ControlSpec&, const juce::XmlElement* typeElement);
+    static void buildRockerSwitch (PluginUI&, const ControlSpec&, const juce::XmlElement* typeElement);
+    static void buildCustomComboBox (PluginUI&, const ControlSpec&, const juce::XmlElement* typeElement);
+    static void buildHtmlView (PluginUI&, const ControlSpec&, const juce::XmlElement* typeElement);
 
     //==============================================================================
     // Shared construction steps

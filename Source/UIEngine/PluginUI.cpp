@@ -314,10 +314,21 @@ void PluginUI::Update (const juce::String& componentID, double value, juce::Noti
         if (comboBox->getComponentID() == componentID)
             comboBox->setSelectedId (itemId, notification);
 
-    // The lists whose widgets have setters of their own follow here, in this
-    // order: custom combo boxes (setSelectedId (itemId)), needle meters, image
-    // slide selectors, image animations, bar meters, three-colour meters, LEDs
-    // and roller boxes.
+    for (auto* box : lists.customComboBoxes)
+        if (box->getComponentID() == componentID)
+            box->setSelectedId (itemId);
+
+    // Needle meters, image slide selectors, image animations, bar meters and
+    // three-colour meters come between here and the LEDs once they exist.
+
+    for (auto* led : lists.leds)
+    {
+        if (led->getComponentID() == componentID)
+        {
+            led->brightness = (float) juce::jlimit (0.0, 1.0, value);
+            led->repaint();
+        }
+    }
 
     for (auto* included : lists.includedEngines)
         included->Update (componentID, value, notification);

@@ -6,6 +6,13 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include "Widgets/OzmCustomComboBox.h"
+#include "Widgets/OzmCustomGroupComponent.h"
+#include "Widgets/OzmDropShadower.h"
+#include "Widgets/OzmHtmlTextEdit.h"
+#include "Widgets/OzmRealisticLED.h"
+#include "Widgets/SingleFrameImgButton.h"
+
 /**
     The user-interface engine: builds a whole interface from an XML UI
     description at run time and owns every control it creates.
@@ -64,18 +71,18 @@ public:
         juce::OwnedArray<juce::Component> groups;                 //  2 Group
         juce::OwnedArray<juce::Slider> imageKnobs;                //  3 ImgKnob
         juce::OwnedArray<juce::Button> imageButtons;              //  4 ImgButton
-        juce::OwnedArray<juce::Component> singleImageButtons;     //  5 SingleImgButton
+        juce::OwnedArray<SingleFrameImgButton> singleImageButtons;     //  5 SingleImgButton
         juce::OwnedArray<juce::Slider> imageSliders;              //  6 ImgSlider
         juce::OwnedArray<juce::Slider> sliders;                   //  7 Slider, CustomSlider, CustomKnob
         juce::OwnedArray<juce::ComboBox> comboBoxes;              //  8 ComboBox
-        juce::OwnedArray<juce::Component> customComboBoxes;       //  9 CustomComboBox
+        juce::OwnedArray<OzmCustomComboBox> customComboBoxes;      //  9 CustomComboBox
         juce::OwnedArray<juce::Button> toggleButtons;             // 10 ToggleButton, RockerSwitch, SquareButton, SVGButton
         juce::OwnedArray<juce::Button> textButtons;               // 11 TextButton, RadioButton
         juce::OwnedArray<juce::Label> labels;                     // 12 Label and every attached label
         juce::OwnedArray<juce::ImageComponent> backgroundImages;  // 13 panel backgrounds
         juce::OwnedArray<juce::Component> xyPads;                 // 14 PadXY
         juce::OwnedArray<juce::Component> needleMeters;           // 15 NeedleVuMeter
-        juce::OwnedArray<juce::Component> htmlViews;              // 16 HtmlView
+        juce::OwnedArray<OzmHtmlTextEdit> htmlViews;                // 16 HtmlView
         juce::OwnedArray<juce::Component> tableLists;             // 17 TableList
         juce::OwnedArray<juce::Component> imageSlideSelectors;    // 18 ImgSlideSelector
         juce::OwnedArray<juce::Component> textFields;             // 19 TextField
@@ -85,8 +92,8 @@ public:
         juce::OwnedArray<juce::Component> threeColourMeters;      // 23 vuMeter3
         juce::OwnedArray<juce::Component> imageAnimations;        // 24 ImgAnimation
         juce::OwnedArray<juce::Component> slideMenus;             // 25 SlideMenu
-        juce::OwnedArray<juce::Component> leds;                   // 26 LED
-        juce::OwnedArray<juce::Component> dropShadows;            // 27 drop shadows
+        juce::OwnedArray<OzmRealisticLED> leds;                // 26 LED
+        juce::OwnedArray<OzmDropShadower> dropShadows;         // 27 drop shadows
         juce::OwnedArray<juce::Component> rollerBoxes;            // 28 RollerBox
         juce::OwnedArray<PluginUI> includedEngines;               // 29 Include
         juce::OwnedArray<juce::Component> webBrowsers;            // 30 CustomWebBrowser
