@@ -85,3 +85,33 @@ static void BM_AppendInPieces (benchmark::State& state)
     state.SetComplexityN (state.range (0));
 }
 BENCHMARK (BM_AppendInPieces)->Arg (1000)->Arg (2000)->Arg (4000)->Unit (benchmark::kMillisecond)->Complexity();
+
+// For comparison: the same runs inserted one by one into a read-only
+// juce::TextEditor, which lays out its whole text again after every insert,
+// so its cost grows with the square of the content.
+static void BM_TextEditorBaseline (benchmark::State& state)
+{
+    const auto html = makeSearchResults ((int) state.range (0));
+    HtmlMarkupParser parser;
+    const auto result = parser.parse (html);
+
+    juce::TextEditor editor;
+    editor.setMultiLine (true, true);
+    editor.setReadOnly (true);
+    editor.setBounds (5, 60, 1014, 700);
+
+    for (auto _ : state)
+    {
+        editor.clear();
+
+        for (auto& run : result.runs)
+        {
+            editor.setFont (run.font);
+            editor.setColour (juce::TextEditor::textColourId, run.colour);
+            editor.insertTextAtCaret (run.text);
+        }
+    }
+
+    state.counters["runs"] = (double) result.runs.size();
+}
+BENCHMARK (BM_TextEditorBaseline)->Arg (125)->Arg (250)->Arg (500)->Unit (benchmark::kMillisecond);

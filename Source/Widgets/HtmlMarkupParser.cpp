@@ -294,7 +294,6 @@ void HtmlMarkupParser::flushPending()
 
     emit (juce::String::fromUTF8 (pending.data(), (int) pending.size()));
     pending.clear();
-    pendingLength = 0;
 }
 
 HtmlMarkupParser::Result HtmlMarkupParser::parse (const juce::String& input)
@@ -308,7 +307,6 @@ HtmlMarkupParser::Result HtmlMarkupParser::parse (const juce::String& input)
     bool inTag = false, inEntity = false, preformatted = false, closingPrePending = false;
     lastEmitted = 0;
     pending.clear();
-    pendingLength = 0;
     openRunText.clear();
     startNewRun = false;
 
@@ -332,18 +330,15 @@ HtmlMarkupParser::Result HtmlMarkupParser::parse (const juce::String& input)
             if (c == '\t')
             {
                 pending += "   ";
-                pendingLength += 3;
             }
             else
             {
                 appendUtf8 (pending, c);
-                ++pendingLength;
             }
 
             if (endsWithClosingPre (pending))
             {
                 pending.resize (pending.size() - 6);
-                pendingLength -= 6;
                 flushPending();
                 preformatted = false;
                 closingPrePending = true;
@@ -436,7 +431,6 @@ HtmlMarkupParser::Result HtmlMarkupParser::parse (const juce::String& input)
 
         const auto shown = (c == '\n') ? (juce::juce_wchar) ' ' : c;
         appendUtf8 (pending, shown);
-        ++pendingLength;
         lastEmitted = shown;
     }
 

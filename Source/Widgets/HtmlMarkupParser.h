@@ -149,7 +149,6 @@ private:
     std::string openRunText;        // UTF-8 text of the last run, not yet stored in it
     bool startNewRun = false;
     std::string pending;            // UTF-8 text waiting to be emitted
-    int pendingLength = 0;          // its length in code points
     juce::juce_wchar lastEmitted = 0;
     bool insideComment = false;
     std::unique_ptr<OpenLink> currentLink;

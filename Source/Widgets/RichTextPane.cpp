@@ -701,22 +701,24 @@ void RichTextPane::mouseDrag (const juce::MouseEvent& e)
 
 void RichTextPane::mouseDoubleClick (const juce::MouseEvent& e)
 {
-    // Selects the word under the mouse.
+    // Selects the word under the mouse, within its line.
     const auto index = getCharacterIndexAt (e.getPosition());
 
     if (index < 0)
         return;
 
-    const auto text = getText();
-    int start = index, end = index;
+    auto& line = lines[(size_t) findLine ((float) (e.y + scrollY - topIndent))];
+    const auto text = toUtf32 (getTextInRange ({ line.startIndex, line.endIndex }));
+    auto start = index - line.startIndex, end = start;
+    const auto length = (int) text.size();
 
-    while (start > 0 && ! juce::CharacterFunctions::isWhitespace (text[start - 1]))
+    while (start > 0 && ! juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) text[(size_t) start - 1]))
         --start;
 
-    while (end < totalChars && ! juce::CharacterFunctions::isWhitespace (text[end]))
+    while (end < length && ! juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) text[(size_t) end]))
         ++end;
 
-    setHighlightedRegion ({ start, end });
+    setHighlightedRegion ({ line.startIndex + start, line.startIndex + end });
 }
 
 void RichTextPane::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
