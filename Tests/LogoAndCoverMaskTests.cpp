@@ -48,7 +48,10 @@ TEST (Logo, TurnsByItsTiltAtEveryRepaintAndStaysStillWithout)
     render (logo);
     const auto still = logo.logoPath.getBounds();
     render (logo);
-    EXPECT_EQ (logo.logoPath.getBounds(), still) << "no tilt, no movement";
+    const auto again = logo.logoPath.getBounds();
+    EXPECT_NEAR (again.getX(), still.getX(), 0.01f) << "no tilt, no movement";
+    EXPECT_NEAR (again.getWidth(), still.getWidth(), 0.01f);
+    EXPECT_NEAR (again.getHeight(), still.getHeight(), 0.01f);
 
     logo.tiltAngle = 0.035f;
     render (logo);

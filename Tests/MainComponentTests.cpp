@@ -13,21 +13,23 @@ class MainComponentTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        setenv ("XDG_CONFIG_HOME", config.getFile().getFullPathName().toRawUTF8(), 1);
+        // JUCE's application-data folder on Linux is ~/.config.
+        savedHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+        setenv ("HOME", home.getFile().getFullPathName().toRawUTF8(), 1);
         setenv ("TARNWICK_APPS_ROOT", apps.getFile().getFullPathName().toRawUTF8(), 1);
         setenv ("TARNWICK_SITE_URL", "http://127.0.0.1:9/", 1);
     }
 
     void TearDown() override
     {
-        unsetenv ("XDG_CONFIG_HOME");
+        setenv ("HOME", savedHome.toRawUTF8(), 1);
         unsetenv ("TARNWICK_APPS_ROOT");
         unsetenv ("TARNWICK_SITE_URL");
     }
 
     juce::File settingsFile() const
     {
-        return config.getFile().getChildFile ("Brindlemoor/Tarnwick/Tarnwick.globals");
+        return config().getChildFile ("Brindlemoor/Tarnwick/Tarnwick.globals");
     }
 
     void storeDownloadFolder (const juce::String& folder) const
@@ -48,7 +50,10 @@ protected:
         return label != nullptr ? label->getText() : juce::String ("<missing>");
     }
 
-    TestSupport::TempFolder config, apps;
+    juce::File config() const { return home.getFile().getChildFile (".config"); }
+
+    TestSupport::TempFolder home, apps;
+    juce::String savedHome;
 };
 }
 
@@ -59,7 +64,7 @@ TEST_F (MainComponentTest, FirstStartCreatesTheSettingsFileBeforeAnythingShows)
     MainComponent mc (juce::StringArray {});
 
     EXPECT_TRUE (settingsFile().existsAsFile());
-    EXPECT_EQ (mc.getSettingsFolder(), config.getFile().getFullPathName() + "/Brindlemoor/Tarnwick/");
+    EXPECT_EQ (mc.getSettingsFolder(), config().getFullPathName() + "/Brindlemoor/Tarnwick/");
     EXPECT_EQ (mc.getWidth(), 1024);
     EXPECT_EQ (mc.getHeight(), 768);
     EXPECT_EQ (mc.getUI()->productName, "Brindle Moor Installer");
@@ -81,7 +86,7 @@ TEST_F (MainComponentTest, BrokenSettingsFilesGiveEmptySettings)
 TEST_F (MainComponentTest, AnUncreatableSettingsFolderLeavesTheSettingsUnsaved)
 {
     // A plain file where the folder should be: nothing can be created below it.
-    config.writeFile ("Brindlemoor", "in the way");
+    home.writeFile (".config/Brindlemoor", "in the way");
 
     MainComponent mc (juce::StringArray {});
     EXPECT_FALSE (settingsFile().exists());
