@@ -1,5 +1,6 @@
 #include "Downloader/AsyncImageDownloader.h"
 #include "Downloader/DetachedWebRequest.h"
+#include "Downloader/GifDecoder.h"
 
 AsyncImageDownloader::AsyncImageDownloader (const juce::String& nameOfThread)
     : juce::Thread (nameOfThread),
@@ -20,6 +21,11 @@ juce::Image AsyncImageDownloader::decodePicture (const juce::MemoryBlock& data)
 {
     if (data.getSize() <= 4)
         return {};
+
+    // GIF goes through our own reader: the framework's reads before the start
+    // of its buffer on every file.
+    if (GifDecoder::isGif (data.getData(), data.getSize()))
+        return GifDecoder::decode (data.getData(), data.getSize());
 
     return juce::ImageFileFormat::loadFrom (data.getData(), data.getSize());
 }
