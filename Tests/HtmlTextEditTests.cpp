@@ -11,16 +11,6 @@
 
 namespace
 {
-// Runs the tests as the program runs, as a standalone application: JUCE then
-// installs its own X error handlers. Without them, a bare X server (no window
-// manager, so some window-manager properties do not exist) makes Xlib's
-// default handler end the process as soon as a window is shown.
-const bool runsAsStandaloneApplication = []
-{
-    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
-    return true;
-}();
-
 //==============================================================================
 // Pictures made here and handed out through the resource lookup.
 juce::MemoryBlock makePng (int width, int height)

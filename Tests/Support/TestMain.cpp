@@ -6,6 +6,11 @@
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
+
+    // JUCE treats the process as a stand-alone application, as it treats the
+    // program: among other things it then installs its X error handlers, so a
+    // bare X server without a window manager cannot end a test that opens a window.
+    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
     juce::ScopedJuceInitialiser_GUI juceInit;
     const int result = RUN_ALL_TESTS();
     return result;
