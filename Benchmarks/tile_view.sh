@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Times "Start" until every tile of a 300-product catalogue is shown, with the
+# pictures served by the bundled vendor service on loopback.
+# Usage: Benchmarks/tile_view.sh [build folder]   (default: build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${1:-build}"
+port=8757
+state="$PWD/$build/bench-service"
+
+VendorService/service.sh start $port "$state" >/dev/null
+trap 'VendorService/service.sh stop $port "$state" >/dev/null' EXIT
+
+# 300 products, their pictures taken in turn from the service's own.
+mkdir -p "$state/bench"
+pictures=($(cd "$state/www/images" && ls | grep -E '\.(png|jpg|gif)$'))
+{
+    echo '<?xml version="1.0" encoding="UTF-8"?>'
+    echo "<Downloads BaseURL=\"http://127.0.0.1:$port/\">"
+    for i in $(seq 1 300); do
+        picture=${pictures[$(( (i - 1) % ${#pictures[@]} ))]}
+        echo "  <File DIDN=\"$i\" CAT=\"1\" ImageURL=\"images/$picture\" FileURL=\"files/p$i.pkg\" VersionString=\"1.$i\" SizeString=\"$i MB\" Installer=\"1\" Mac=\"1\">Product $i</File>"
+    done
+    echo '</Downloads>'
+} > "$state/bench/xmldownloads.asp"
+
+export TARNWICK_SITE_URL="http://127.0.0.1:$port/bench/"
+export TARNWICK_APPS_ROOT="$state/no-apps"
+xvfb-run -a "$build/Benchmarks/TileViewBenchmark"
