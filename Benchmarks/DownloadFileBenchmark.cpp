@@ -1,0 +1,62 @@
+#include <benchmark/benchmark.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <mutex>
+
+#include "Downloader/OzmFileDownloaderWithResume.h"
+
+// One download with the program's downloader, from the address in
+// $TARNWICK_BENCH_URL into the file $TARNWICK_BENCH_FILE (an earlier copy and
+// its partial file are removed first). Benchmarks/download_vs_curl.sh runs it
+// against a local web server and compares it with curl; without the two
+// variables the benchmark reports an error and does nothing.
+static void BM_DownloadFile (benchmark::State& state)
+{
+    const auto address = juce::SystemStats::getEnvironmentVariable ("TARNWICK_BENCH_URL", {});
+    const auto path = juce::SystemStats::getEnvironmentVariable ("TARNWICK_BENCH_FILE", {});
+
+    if (address.isEmpty() || ! juce::File::isAbsolutePath (path))
+    {
+        state.SkipWithError ("set TARNWICK_BENCH_URL and TARNWICK_BENCH_FILE (an absolute path)");
+        return;
+    }
+
+    const juce::File destination (path);
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        destination.deleteFile();
+        OzmFileDownloaderWithResume::partialFileFor (destination).deleteFile();
+        state.ResumeTiming();
+
+        std::mutex mutex;
+        juce::String status;
+        std::atomic<bool> done { false };
+
+        OzmFileDownloaderWithResume downloader (juce::URL (address), destination,
+                                                [&] (const juce::String& s)
+                                                {
+                                                    const std::lock_guard<std::mutex> lock (mutex);
+                                                    status = s;
+                                                    done = true;
+                                                });
+        downloader.StartTransfer ({});
+
+        while (! done)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+        const std::lock_guard<std::mutex> lock (mutex);
+
+        if (status != "OK")
+        {
+            state.SkipWithError (("download ended with " + status).toRawUTF8());
+            return;
+        }
+
+        state.SetBytesProcessed (state.bytes_processed() + destination.getSize());
+    }
+}
+
+BENCHMARK (BM_DownloadFile)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
