@@ -160,22 +160,29 @@ TEST (TilePicture, CaptionIsDrawnInItsColour)
 
 TEST (TilePicture, ComposesOnSeveralWorkerThreadsAtOnce)
 {
-    // As the picture downloads do: each thread composes its own tile.
+    // As the picture downloads do: each thread scales its own picture into its
+    // tile at the same time; the captions follow one at a time on the message
+    // thread, where text may be drawn.
     const auto picture = solidPicture (640, 480, juce::Colours::blue);
     std::vector<juce::Image> tiles (4);
     std::vector<std::thread> threads;
 
     for (size_t i = 0; i < tiles.size(); ++i)
-        threads.emplace_back ([&, i] { tiles[i] = ClickableImage::composeTilePicture (picture, productEntry (true, {}, false)); });
+        threads.emplace_back ([&, i] { tiles[i] = ClickableImage::composeTileBackground (picture); });
 
     for (auto& t : threads)
         t.join();
+
+    const auto entry = productEntry (true, {}, false);
 
     for (auto& tile : tiles)
     {
         ASSERT_TRUE (tile.isValid());
         EXPECT_EQ (tile.getPixelAt (160, 120), juce::Colours::blue);
         EXPECT_EQ (tile.getPixelAt (6, 290).getAlpha(), 0xf0);
+
+        ClickableImage::drawCaption (tile, entry);
+        EXPECT_GT (countCaptionPixels (tile, isRed), 20);
     }
 }
 

@@ -99,6 +99,13 @@ juce::Colour ClickableImage::tileCaptionColour (const FileListStruct& entry)
 
 juce::Image ClickableImage::composeTilePicture (const juce::Image& productPicture, const FileListStruct& entry)
 {
+    auto tile = composeTileBackground (productPicture);
+    drawCaption (tile, entry);
+    return tile;
+}
+
+juce::Image ClickableImage::composeTileBackground (const juce::Image& productPicture)
+{
     // A software image: its pixels live in this thread's memory, and drawing
     // into it needs neither the message thread nor a graphics context of the desktop.
     juce::Image tile (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
@@ -117,9 +124,13 @@ juce::Image ClickableImage::composeTilePicture (const juce::Image& productPictur
     g.setColour (captionPanelColour);
     g.fillRoundedRectangle (3.0f, 248.0f, 318.0f, 50.0f, 5.0f);
 
+    return tile;
+}
+
+void ClickableImage::drawCaption (juce::Image& tile, const FileListStruct& entry)
+{
+    juce::Graphics g (tile);
     g.setColour (tileCaptionColour (entry));
     g.setFont (juce::Font (16.0f, juce::Font::plain));
     g.drawMultiLineText (tileCaption (entry), 10, 264, width, juce::Justification::centred, 0.0f);
-
-    return tile;
 }

@@ -10,8 +10,9 @@
     reports a click (but not a drag, which scrolls the tile area) through
     onClick with its component ID, the entry's index.
 
-    The tile picture itself is composed beforehand, off the message thread, by
-    composeTilePicture.
+    The tile picture itself is composed beforehand: the scaled product picture
+    off the message thread (composeTileBackground), the caption where text may
+    be drawn (drawCaption), or both at once by composeTilePicture.
 */
 class ClickableImage : public juce::ImageComponent
 {
@@ -48,8 +49,19 @@ public:
     /** Composes a tile picture of width x height pixels: the product picture
         fitted into the top 243 rows, a light caption panel and the caption.
         A null or empty picture leaves the picture area transparent.
-        Safe to call on any thread: it draws only into a private software image. */
+        Draws text: call it on the message thread or while holding the
+        message-manager lock (see drawCaption). */
     static juce::Image composeTilePicture (const juce::Image& productPicture, const FileListStruct& entry);
+
+    /** The tile picture without its caption: the product picture and the
+        caption panel. Safe to call on any thread, several at once: it draws
+        no text, only into a private software image. */
+    static juce::Image composeTileBackground (const juce::Image& productPicture);
+
+    /** Draws the caption onto a tile picture. The framework's font rendering
+        loads glyphs into shared typefaces without a lock, so text is drawn
+        only on the message thread or while holding the message-manager lock. */
+    static void drawCaption (juce::Image& tilePicture, const FileListStruct& entry);
 
     //==============================================================================
     /** @internal */

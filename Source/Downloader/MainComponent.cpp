@@ -372,18 +372,20 @@ void MainComponent::DownloadImage (FileListStruct& entry)
     auto* imageDownloader = new AsyncImageDownloader ("AsyncImageDownloader___" + entry.ImageURL);
     imageDownloader->address = entry.ImageURL;
 
-    // Runs on the picture's own thread: the tile picture is composed there, and
-    // only adding the tile needs the message-manager lock.
+    // Runs on the picture's own thread: the picture is scaled into the tile
+    // there. The caption (text, whose glyphs load into shared typefaces) and
+    // adding the tile happen under the message-manager lock.
     imageDownloader->onImage = [this, entryCopy = entry] (const juce::Image& picture)
     {
         const auto caption = ClickableImage::tileCaption (entryCopy);
-        const auto tileImage = ClickableImage::composeTilePicture (picture, entryCopy);
+        auto tileImage = ClickableImage::composeTileBackground (picture);
 
         const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
 
         if (! lock.lockWasGained())
             return;
 
+        ClickableImage::drawCaption (tileImage, entryCopy);
         addTile (entryCopy, tileImage, caption);
     };
 
