@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <BinaryData.h>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -507,6 +508,38 @@ TEST_F (ControlTypeTest, CustomComboBoxTakesOnlyTheAttributesGiven)
 
     build (product ("<Parameter ID='cmb_none' Type='CustomComboBox'/>"));
     EXPECT_EQ (find ("cmb_none"), nullptr);
+}
+
+TEST_F (ControlTypeTest, CustomComboBoxDefaultIsTruncatedToAnItemId)
+{
+    struct Row { const char* defaultValue; int selectedId; const char* text; };
+    const Row rows[] = {
+        { "2.9",   2,  "Two" },
+        { "-2.9", -2,  "Minus two" },
+        { "0",     0,  "" },
+        { "1e20",  std::numeric_limits<int>::max(), "" },    // beyond any item ID: nothing selected
+        { "-1e20", std::numeric_limits<int>::min(), "" },
+    };
+
+    juce::String parameters;
+
+    for (size_t i = 0; i < std::size (rows); ++i)
+        parameters << control ("cmb_" + juce::String ((int) i), "CustomComboBox",
+                               juce::String ("Default='") + rows[i].defaultValue + "'",
+                               {}, "<Item ID='2' Text='Two'/><Item ID='3' Text='Three'/><Item ID='-2' Text='Minus two'/>");
+
+    build (product (parameters));
+
+    for (size_t i = 0; i < std::size (rows); ++i)
+    {
+        SCOPED_TRACE (rows[i].defaultValue);
+        auto* box = find<OzmCustomComboBox> ("cmb_" + juce::String ((int) i));
+        ASSERT_NE (box, nullptr);
+        EXPECT_EQ (box->selectedId, rows[i].selectedId);
+        EXPECT_EQ (box->selectedText, rows[i].text);
+    }
+
+    EXPECT_TRUE (values.empty());
 }
 
 TEST_F (ControlTypeTest, CustomComboBoxArrowDragModeAndAnimationTimeReachTheBox)
