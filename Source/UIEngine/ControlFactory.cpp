@@ -1,5 +1,7 @@
 #include "UIEngine/ControlFactory.h"
 
+#include <limits>
+
 #include "UIEngine/PluginUI.h"
 #include "Widgets/OzmCustomComboBox.h"
 #include "Widgets/OzmDropShadower.h"
@@ -385,7 +387,11 @@ void ControlFactory::buildCustomComboBox (PluginUI& engine, const ControlSpec& s
         if (item->getTagName() == "Item")
             added.addItem (item->getStringAttribute ("Text"), item->getIntAttribute ("ID", 0), juce::Colour());
 
-    added.setSelectedId ((int) spec.defaultValue);
+    // Default is truncated to an item ID; a value beyond the int range would
+    // make the conversion undefined, so it is held at the range's ends.
+    added.setSelectedId ((int) juce::jlimit ((double) std::numeric_limits<int>::min(),
+                                             (double) std::numeric_limits<int>::max(),
+                                             spec.defaultValue));
 
     addDropShadow (engine, added, spec, juce::Path());
     attachLabel (engine, added, spec, attributes.getStringAttribute ("LabelPosition") != "Top");
