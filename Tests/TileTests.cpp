@@ -174,6 +174,7 @@ TEST (TilePicture, ComposesOnSeveralWorkerThreadsAtOnce)
         t.join();
 
     const auto entry = productEntry (true, {}, false);
+    const auto isRed = [] (juce::Colour c) { return c.getRed() > 200 && c.getGreen() < 80 && c.getBlue() < 80; };
 
     for (auto& tile : tiles)
     {
