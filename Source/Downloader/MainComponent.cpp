@@ -577,7 +577,7 @@ void MainComponent::StartDownload (int index)
 
     if (fileName.isEmpty())
     {
-        downloadStatus ("ERROR: The download address names no file.");
+        downloadStatus (DownloadCompletion::invalidFileNameStatus);
         return;
     }
 

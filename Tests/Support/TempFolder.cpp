@@ -18,7 +18,7 @@ juce::File TempFolder::writeFile (const juce::String& relativePath, const juce::
 {
     auto file = folder.getChildFile (relativePath);
     file.getParentDirectory().createDirectory();
-    file.replaceWithText (content);
+    file.replaceWithText (content, false, false, "\n");
     return file;
 }
 }
