@@ -255,16 +255,25 @@ void ControlFactory::buildInclude (PluginUI& engine, const ControlSpec& spec, co
 //==============================================================================
 namespace
 {
-/** The embedded resource a description's file name names, as text (UTF-8 up to the first zero byte). */
+/** The data of the embedded resource a description's file name names, or null with size 0. */
+const char* resourceData (PluginUI& engine, const juce::String& fileName, int& size)
+{
+    size = 0;
+
+    if (engine.resourceLookup == nullptr)
+        return nullptr;
+
+    auto* data = engine.resourceLookup (UIDescription::resourceName (fileName).toRawUTF8(), size);
+    return data != nullptr && size > 0 ? data : nullptr;
+}
+
+/** The resource as text: UTF-8 up to its first zero byte. */
 juce::String resourceText (PluginUI& engine, const juce::String& fileName)
 {
-    if (engine.resourceLookup == nullptr)
-        return {};
-
     int size = 0;
-    auto* data = engine.resourceLookup (UIDescription::resourceName (fileName).toRawUTF8(), size);
+    auto* data = resourceData (engine, fileName, size);
 
-    if (data == nullptr || size <= 0)
+    if (data == nullptr)
         return {};
 
     const auto* end = static_cast<const char*> (std::memchr (data, 0, (size_t) size));
@@ -273,16 +282,9 @@ juce::String resourceText (PluginUI& engine, const juce::String& fileName)
 
 juce::Image resourceImage (PluginUI& engine, const juce::String& fileName)
 {
-    if (engine.resourceLookup == nullptr)
-        return {};
-
     int size = 0;
-    auto* data = engine.resourceLookup (UIDescription::resourceName (fileName).toRawUTF8(), size);
-
-    if (data == nullptr || size <= 0)
-        return {};
-
-    return juce::ImageCache::getFromMemory (data, size);
+    auto* data = resourceData (engine, fileName, size);
+    return data != nullptr ? juce::ImageCache::getFromMemory (data, size) : juce::Image();
 }
 }
 
