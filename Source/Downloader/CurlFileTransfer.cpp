@@ -4,6 +4,10 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cctype>
+#include <string>
+
 namespace
 {
 constexpr int maxRedirects = 5;
@@ -15,6 +19,47 @@ void initialiseLibcurlOnce()
 {
     static const auto initialised = curl_global_init (CURL_GLOBAL_DEFAULT);
     juce::ignoreUnused (initialised);
+}
+
+// Header lines are bytes from the network: they are parsed as such, and only
+// the few ASCII values the caller needs become strings.
+bool startsWith (std::string_view text, std::string_view start)
+{
+    return text.substr (0, start.size()) == start;
+}
+
+std::string_view trim (std::string_view text)
+{
+    while (! text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix (1);
+
+    while (! text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix (1);
+
+    return text;
+}
+
+bool isDecimal (std::string_view text)
+{
+    return ! text.empty() && std::all_of (text.begin(), text.end(), [] (char c) { return c >= '0' && c <= '9'; });
+}
+
+bool equalsIgnoreCase (std::string_view a, std::string_view b)
+{
+    return a.size() == b.size()
+        && std::equal (a.begin(), a.end(), b.begin(),
+                       [] (char x, char y) { return std::tolower ((unsigned char) x) == std::tolower ((unsigned char) y); });
+}
+
+std::string printableAscii (std::string_view text)
+{
+    std::string result;
+
+    for (auto c : text)
+        if (c >= 0x20 && c < 0x7f)
+            result += c;
+
+    return result;
 }
 
 /** Frees the handles of one transfer however perform() leaves. */
@@ -54,7 +99,7 @@ size_t CurlFileTransfer::headerCallback (char* data, size_t size, size_t count, 
     auto& self = *static_cast<CurlFileTransfer*> (user);
     const auto numBytes = size * count;
 
-    if (self.handleHeaderLine (juce::String::fromUTF8 (data, (int) numBytes)))
+    if (self.handleHeaderLine (std::string_view (data, numBytes)))
         return numBytes;
 
     return 0;   // any other count makes libcurl end the transfer
@@ -78,33 +123,41 @@ size_t CurlFileTransfer::writeCallback (char* data, size_t size, size_t count, v
     return numBytes;
 }
 
-bool CurlFileTransfer::handleHeaderLine (const juce::String& rawLine)
+bool CurlFileTransfer::handleHeaderLine (std::string_view line)
 {
     // Lines after the final response's headers are trailers of a chunked body.
     if (headersComplete)
         return true;
 
-    const auto line = rawLine.trimEnd();
+    while (! line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' ' || line.back() == '\t'))
+        line.remove_suffix (1);
 
-    if (line.startsWith ("HTTP/"))
+    if (startsWith (line, "HTTP/"))
     {
         response = {};
         locationGiven = false;
-        response.statusCode = line.fromFirstOccurrenceOf (" ", false, false).trimStart()
-                                  .upToFirstOccurrenceOf (" ", false, false).getIntValue();
+
+        auto rest = trim (line.substr (std::min (line.find (' '), line.size())));
+        rest = rest.substr (0, std::min (rest.find (' '), rest.size()));
+        response.statusCode = rest.size() == 3 && isDecimal (rest) ? std::stoi (std::string (rest)) : 0;
         return true;
     }
 
-    if (line.isNotEmpty())
+    if (! line.empty())
     {
-        const auto name = line.upToFirstOccurrenceOf (":", false, false).trim();
-        const auto value = line.fromFirstOccurrenceOf (":", false, false).trim();
+        const auto colon = line.find (':');
 
-        if (name.equalsIgnoreCase ("Content-Length") && value.isNotEmpty() && value.containsOnly ("0123456789"))
-            response.contentLength = value.getLargeIntValue();
-        else if (name.equalsIgnoreCase ("Content-Range"))
-            response.contentRange = value;
-        else if (name.equalsIgnoreCase ("Location") && value.isNotEmpty())
+        if (colon == std::string_view::npos)
+            return true;
+
+        const auto name = trim (line.substr (0, colon));
+        const auto value = trim (line.substr (colon + 1));
+
+        if (equalsIgnoreCase (name, "Content-Length"))
+            response.contentLength = isDecimal (value) && value.size() <= 18 ? std::stoll (std::string (value)) : -1;
+        else if (equalsIgnoreCase (name, "Content-Range"))
+            response.contentRange = juce::String (printableAscii (value));
+        else if (equalsIgnoreCase (name, "Location") && ! value.empty())
             locationGiven = true;
 
         return true;

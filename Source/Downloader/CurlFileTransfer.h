@@ -5,6 +5,7 @@
 #if ! JUCE_MAC
 
 #include <functional>
+#include <string_view>
 
 /**
     One HTTP GET through libcurl's own interface, handing every chunk of the
@@ -70,7 +71,7 @@ public:
 private:
     static size_t headerCallback (char* data, size_t size, size_t count, void* user);
     static size_t writeCallback (char* data, size_t size, size_t count, void* user);
-    bool handleHeaderLine (const juce::String& line);
+    bool handleHeaderLine (std::string_view line);
 
     const juce::URL url;
     Response response;
