@@ -12,7 +12,7 @@ namespace
 {
 constexpr int maxRedirects = 5;
 constexpr int pollIntervalMs = 100;
-constexpr long receiveBufferSize = 256 * 1024;
+constexpr long receiveBufferSize = 100 * 1024;
 
 /** libcurl's global set-up, done once before the first handle is made. */
 void initialiseLibcurlOnce()
