@@ -74,6 +74,25 @@ public:
             res.set_content ("error page", "text/plain");
         });
 
+        // Each step redirects to the next lower count; /redirect/0 is the file.
+        http.server().Get (R"(/redirect/(\d+))", [this] (const httplib::Request& req, httplib::Response& res)
+        {
+            const auto remaining = std::stoi (req.matches[1].str());
+
+            if (remaining == 0)
+                return answer (req, res, {});
+
+            record (req);
+            res.set_redirect ("/redirect/" + std::to_string (remaining - 1));
+        });
+
+        // Sends the client to a file on the local disk.
+        http.server().Get (R"(/to-local-file(/.*))", [this] (const httplib::Request& req, httplib::Response& res)
+        {
+            record (req);
+            res.set_redirect ("file://" + req.matches[1].str());
+        });
+
         http.server().Get ("/soak", [this] (const httplib::Request& req, httplib::Response& res)
         {
             Behaviour b;
@@ -389,6 +408,60 @@ TEST_F (FileDownloaderTest, HttpErrorsEndWithTheCodeAndLeaveThePartialFile)
         else
             EXPECT_FALSE (partial().exists());
     }
+}
+
+TEST_F (FileDownloaderTest, RedirectsAreFollowedUpToFiveWithTheRangeKept)
+{
+    struct Case
+    {
+        const char* path;
+        bool hasPartial;
+        const char* expectedStatus;
+        std::vector<std::string> expectedRanges;
+    };
+
+    const Case cases[] = {
+        { "/redirect/2", false, "OK",                          { "", "", "" } },
+        { "/redirect/5", true,  "OK",                          std::vector<std::string> (6, "bytes=4096-") },
+        { "/redirect/6", false, "ERROR: Server answered 302.", std::vector<std::string> (6, "") },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.path);
+        log.clear();
+        server.clearLog();
+        destination.deleteFile();
+        partial().deleteFile();
+
+        if (c.hasPartial)
+            writePartial (prefix (server.content, 4096));
+
+        startPath (c.path);
+
+        EXPECT_EQ (log.waitForStatus(), c.expectedStatus);
+        EXPECT_EQ (server.rangeHeaders(), c.expectedRanges);
+
+        if (juce::String (c.expectedStatus) == "OK")
+        {
+            EXPECT_EQ (readFile (destination), server.content);
+        }
+        else
+        {
+            EXPECT_FALSE (destination.exists());
+            EXPECT_FALSE (partial().exists()) << "the redirect's page must not be written";
+        }
+    }
+}
+
+TEST_F (FileDownloaderTest, RedirectToALocalFileIsRefused)
+{
+    const auto secret = temp.writeFile ("secret.txt", "not for the network");
+    startPath ("/to-local-file" + secret.getFullPathName());
+
+    EXPECT_EQ (log.waitForStatus(), "ERROR: Server is unreachable.");
+    EXPECT_FALSE (destination.exists());
+    EXPECT_FALSE (partial().exists());
 }
 
 TEST_F (FileDownloaderTest, UnreachableServerLeavesThePartialFile)

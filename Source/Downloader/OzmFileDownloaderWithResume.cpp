@@ -2,7 +2,9 @@
 
 namespace
 {
+#if JUCE_MAC
 constexpr int bufferSize = 8192;
+#endif
 
 /** True when a Content-Range value ("bytes 4096-9999/10000") starts at the offset. */
 bool contentRangeStartsAt (const juce::String& contentRange, juce::int64 offset)
@@ -123,6 +125,116 @@ void OzmFileDownloaderWithResume::run()
         onStatus (status);
 }
 
+#if ! JUCE_MAC
+juce::String OzmFileDownloaderWithResume::transfer()
+{
+    juce::int64 offset = partialFile.existsAsFile() ? partialFile.getSize() : 0;
+
+    // At most two requests: the second one, without a range, only when the
+    // server would not serve the partial file's tail.
+    for (;;)
+    {
+        enum class Refusal { none, restart, httpError, cannotWrite };
+
+        auto refusal = Refusal::none;
+        bool accepted = false;
+        std::unique_ptr<juce::FileOutputStream> out;
+        CurlFileTransfer request (url);
+
+        request.shouldContinue = [this] { return keepRunning.load(); };
+
+        // Decided before any byte of the body arrives, so that an error page
+        // or an unwanted whole file never reaches the partial file.
+        request.onResponse = [&] (const CurlFileTransfer::Response& response)
+        {
+            const auto statusCode = response.statusCode;
+
+            if (offset > 0 && (statusCode == 200 || statusCode == 206 || statusCode == 416)
+                 && ! (statusCode == 206 && contentRangeStartsAt (response.contentRange, offset)))
+            {
+                refusal = Refusal::restart;
+                return false;
+            }
+
+            if (statusCode != (offset > 0 ? 206 : 200))
+            {
+                refusal = Refusal::httpError;
+                return false;
+            }
+
+            startCounting (offset, response.contentLength);
+            out = std::make_unique<juce::FileOutputStream> (partialFile, 1);
+
+            if (out->failedToOpen() || out->getPosition() != offset)
+            {
+                out.reset();
+                refusal = Refusal::cannotWrite;
+                return false;
+            }
+
+            accepted = true;
+            return true;
+        };
+
+        request.onData = [&] (const void* data, size_t size)
+        {
+            if (! out->write (data, size))
+                return false;
+
+            bytesDownloaded += (juce::int64) size;
+            secondsWithoutData = 0;
+            return true;
+        };
+
+        const auto result = request.perform (offset);
+
+        if (out != nullptr)
+        {
+            out->flush();
+            out.reset();
+        }
+
+        switch (refusal)
+        {
+            case Refusal::httpError:    return "ERROR: Server answered " + juce::String (request.getResponse().statusCode) + ".";
+            case Refusal::cannotWrite:  return "ERROR: Cannot write to temp file.";
+            case Refusal::restart:
+                // A server that ignores the range (200), answers a range that
+                // does not start at the partial file's end, or cannot serve it
+                // (416, for example when the file on the server has changed) is
+                // asked for the whole file: appending anything else would
+                // corrupt the partial file.
+                if (! keepRunning)
+                    return endedIncomplete();
+
+                if (partialFile.existsAsFile())
+                    partialFile.deleteFile();
+
+                offset = 0;
+                continue;
+            case Refusal::none:
+                break;
+        }
+
+        switch (result)
+        {
+            case CurlFileTransfer::Result::unreachable:
+                return keepRunning ? juce::String ("ERROR: Server is unreachable.") : endedIncomplete();
+            case CurlFileTransfer::Result::writeFailed:
+                return "ERROR: Cannot write to temp file.";
+            case CurlFileTransfer::Result::stopped:
+                return accepted ? finish (false) : endedIncomplete();
+            case CurlFileTransfer::Result::complete:
+                return finish (true);
+            case CurlFileTransfer::Result::declined:
+            case CurlFileTransfer::Result::brokenOff:
+                break;
+        }
+
+        return finish (false);
+    }
+}
+#else
 juce::String OzmFileDownloaderWithResume::transfer()
 {
     juce::int64 offset = partialFile.existsAsFile() ? partialFile.getSize() : 0;
@@ -163,10 +275,7 @@ juce::String OzmFileDownloaderWithResume::transfer()
         return "ERROR: Server answered " + juce::String (statusCode) + ".";
     }
 
-    reportedLength = stream->getTotalLength();
-    expectedTotalBytes = offset + reportedLength;
-    bytesDownloaded = offset;
-    bytesAtLastTick = offset;
+    startCounting (offset, stream->getTotalLength());
 
     bool streamEndedCleanly = false;
     bool writeFailed = false;
@@ -217,6 +326,20 @@ juce::String OzmFileDownloaderWithResume::transfer()
     if (writeFailed)
         return "ERROR: Cannot write to temp file.";
 
+    return finish (streamEndedCleanly);
+}
+#endif
+
+void OzmFileDownloaderWithResume::startCounting (juce::int64 offset, juce::int64 announcedLength)
+{
+    reportedLength = announcedLength;
+    expectedTotalBytes = offset + reportedLength;
+    bytesDownloaded = offset;
+    bytesAtLastTick = offset;
+}
+
+juce::String OzmFileDownloaderWithResume::finish (bool streamEndedCleanly)
+{
     // Without an announced length only an end of the stream without an error
     // is complete: a stop or a broken connection must never count as "OK".
     const auto complete = reportedLength >= 0 ? bytesDownloaded >= expectedTotalBytes
@@ -247,6 +370,7 @@ void OzmFileDownloaderWithResume::showFinished()
 }
 
 //==============================================================================
+#if JUCE_MAC
 bool OzmFileDownloaderWithResume::openStream (juce::int64 offset)
 {
     auto newStream = std::make_unique<juce::WebInputStream> (url, false);
@@ -289,3 +413,9 @@ void OzmFileDownloaderWithResume::cancelStream()
     if (stream != nullptr)
         stream->cancel();
 }
+#else
+void OzmFileDownloaderWithResume::cancelStream()
+{
+    // The libcurl transfer sees keepRunning cleared within a tenth of a second.
+}
+#endif

@@ -5,6 +5,7 @@
 #include <memory>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "Downloader/ClickableLabelWithProgressBar.h"
+#include "Downloader/CurlFileTransfer.h"
 
 /**
     Fetches one file over HTTP on a thread of its own, resuming where an
@@ -67,11 +68,16 @@ public:
 private:
     void run() override;
     juce::String transfer();
+    juce::String finish (bool streamEndedCleanly);
     juce::String endedIncomplete() const;
-    bool openStream (juce::int64 offset);
-    void releaseStream();
+    void startCounting (juce::int64 offset, juce::int64 announcedLength);
     void cancelStream();
     void showFinished();
+
+   #if JUCE_MAC
+    bool openStream (juce::int64 offset);
+    void releaseStream();
+   #endif
 
     std::unique_ptr<ClickableLabelWithProgressBar> progressLabel;
     const juce::URL url;
@@ -88,10 +94,14 @@ private:
     juce::String captionPrefix;
     std::atomic<bool> quietStop { false };
 
+   #if JUCE_MAC
     // The response being read. The thread alone creates and releases it; other
     // threads only cancel it, under the lock, to end a blocking read at once.
+    // Elsewhere the transfer goes through libcurl directly (CurlFileTransfer),
+    // which watches keepRunning itself.
     juce::CriticalSection streamLock;
     std::unique_ptr<juce::WebInputStream> stream;
+   #endif
 
     // Keeps a display tick from overwriting the final "File downloaded." text.
     juce::CriticalSection displayLock;
