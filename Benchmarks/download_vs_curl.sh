@@ -96,6 +96,11 @@ measure() {
 
 url="http://127.0.0.1:$port/big.bin"
 out="$work/out/big.bin"
+
+# One unmeasured fetch first, so that nginx serves the file from the page cache
+# in every measured run rather than charging the first one for the disk.
+curl -sS -o /dev/null "$url"
+curl -sS -o /dev/null "http://127.0.0.1:$port/small.bin"
 echo "1 GiB from nginx on 127.0.0.1:$port, $RUNS runs each, alternating"
 for i in $(seq 1 "$RUNS"); do
     measure "downloader" "$out" env TARNWICK_BENCH_URL="$url" TARNWICK_BENCH_FILE="$out" "$bench"

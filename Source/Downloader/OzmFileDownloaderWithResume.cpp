@@ -1,5 +1,49 @@
 #include "Downloader/OzmFileDownloaderWithResume.h"
 
+#if ! JUCE_MAC
+#include <cstdio>
+
+namespace
+{
+/** Appends to the partial file, each chunk straight to the file and without
+    a buffer of its own. Unlike juce::FileOutputStream it does not fsync when
+    it is flushed or closed: forcing a whole installer onto the disk before it
+    is moved into place cost more time than the transfer itself, and a partial
+    file cut short by a crash is simply resumed from its real size. */
+class PartialFileWriter
+{
+public:
+    explicit PartialFileWriter (const juce::File& file)
+        : handle (std::fopen (file.getFullPathName().toRawUTF8(), "ab"))
+    {
+        if (handle != nullptr)
+        {
+            std::setvbuf (handle, nullptr, _IONBF, 0);
+            std::fseek (handle, 0, SEEK_END);
+        }
+    }
+
+    ~PartialFileWriter()
+    {
+        if (handle != nullptr)
+            std::fclose (handle);
+    }
+
+    bool isOpen() const noexcept { return handle != nullptr; }
+
+    juce::int64 getSize() const { return handle != nullptr ? (juce::int64) std::ftell (handle) : -1; }
+
+    bool write (const void* data, size_t size) { return std::fwrite (data, 1, size, handle) == size; }
+
+private:
+    std::FILE* handle = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE (PartialFileWriter)
+};
+}
+#endif
+
+
 namespace
 {
 #if JUCE_MAC
@@ -138,7 +182,7 @@ juce::String OzmFileDownloaderWithResume::transfer()
 
         auto refusal = Refusal::none;
         bool accepted = false;
-        std::unique_ptr<juce::FileOutputStream> out;
+        std::unique_ptr<PartialFileWriter> out;
         CurlFileTransfer request (url);
 
         request.shouldContinue = [this] { return keepRunning.load(); };
@@ -163,9 +207,9 @@ juce::String OzmFileDownloaderWithResume::transfer()
             }
 
             startCounting (offset, response.contentLength);
-            out = std::make_unique<juce::FileOutputStream> (partialFile, 1);
+            out = std::make_unique<PartialFileWriter> (partialFile);
 
-            if (out->failedToOpen() || out->getPosition() != offset)
+            if (! out->isOpen() || out->getSize() != offset)
             {
                 out.reset();
                 refusal = Refusal::cannotWrite;
@@ -188,11 +232,7 @@ juce::String OzmFileDownloaderWithResume::transfer()
 
         const auto result = request.perform (offset);
 
-        if (out != nullptr)
-        {
-            out->flush();
-            out.reset();
-        }
+        out.reset();
 
         switch (refusal)
         {
