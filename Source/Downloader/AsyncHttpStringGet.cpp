@@ -38,30 +38,15 @@ void AsyncHttpStringGet::run()
     options.readBodyOnlyOnStatus200 = true;
     options.threadName = getThreadName();
 
-    if (! request->start (juce::URL (address), options))
+    const auto* result = request->fetchFor (*this, juce::URL (address), options);
+
+    if (result == nullptr)
         return;
 
-    while (! request->waitForCompletion (20))
-    {
-        if (threadShouldExit())
-        {
-            request->cancel();
-            return;
-        }
-    }
-
-    if (threadShouldExit() || ! request->isFinished())
-        return;
-
-    const auto& result = request->getResult();
-
-    if (! result.streamOpened)
-        return;
-
-    if (result.statusCode == 200)
-        sendActionMessage (juce::String::createStringFromData (result.body.getData(), (int) result.body.getSize()));
+    if (result->statusCode == 200)
+        sendActionMessage (juce::String::createStringFromData (result->body.getData(), (int) result->body.getSize()));
     else
-        sendActionMessage ("Error " + juce::String (result.statusCode));
+        sendActionMessage ("Error " + juce::String (result->statusCode));
 }
 
 void AsyncHttpStringGet::actionListenerCallback (const juce::String& message)

@@ -38,27 +38,12 @@ void AsyncImageDownloader::run()
     DetachedWebRequest::Options options;
     options.threadName = getThreadName();
 
-    if (! request->start (juce::URL (address), options))
+    const auto* result = request->fetchFor (*this, juce::URL (address), options);
+
+    if (result == nullptr)
         return;
 
-    while (! request->waitForCompletion (20))
-    {
-        if (threadShouldExit())
-        {
-            request->cancel();
-            return;
-        }
-    }
-
-    if (threadShouldExit() || ! request->isFinished())
-        return;
-
-    const auto& result = request->getResult();
-
-    if (! result.streamOpened)
-        return;
-
-    image = decodePicture (result.body);
+    image = decodePicture (result->body);
 
     if (threadShouldExit())
         return;

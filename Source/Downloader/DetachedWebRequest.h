@@ -75,6 +75,12 @@ public:
         anyone waiting. The detached thread then ends on its own. */
     void cancel();
 
+    /** Starts the request and waits for it on behalf of a worker thread,
+        abandoning it as soon as that thread is asked to stop. Returns the
+        result when a response stream was opened and the worker may go on,
+        otherwise null. */
+    const Result* fetchFor (juce::Thread& worker, const juce::URL& url, const Options& options);
+
     /** The number of detached request threads still running in the process. */
     static int getNumRunningThreads() noexcept;
 
