@@ -36,74 +36,74 @@ const ControlFactory::TypeEntry* ControlFactory::findType (const juce::String& t
     return nullptr;
 }
 
-bool ControlFactory::build (PluginUI& engine, const ControlSpec& spec)
+bool ControlFactory::build (PluginUI& engine, const ControlSpec& param)
 {
-    auto* entry = findType (spec.type);
+    auto* entry = findType (param.type);
 
     if (entry == nullptr)
         return false;
 
-    auto* typeElement = spec.getTypeElement();
+    auto* typeElement = param.getTypeElement();
 
     if (typeElement == nullptr && entry->needsTypeElement)
         return false;
 
-    entry->build (engine, spec, typeElement);
+    entry->build (engine, param, typeElement);
     return true;
 }
 
 //==============================================================================
-void ControlFactory::identify (juce::Component& control, const ControlSpec& spec, bool withNameAndTitle)
+void ControlFactory::identify (juce::Component& control, const ControlSpec& param, bool withNameAndTitle)
 {
-    control.setComponentID (spec.id);
+    control.setComponentID (param.id);
 
     if (withNameAndTitle)
     {
-        control.setName (spec.label);
-        control.setTitle (spec.title);
+        control.setName (param.label);
+        control.setTitle (param.title);
     }
 }
 
-void ControlFactory::place (juce::Component& control, const ControlSpec& spec)
+void ControlFactory::place (juce::Component& control, const ControlSpec& param)
 {
-    control.setBounds (spec.bounds);
+    control.setBounds (param.bounds);
 }
 
 void ControlFactory::listen (PluginUI& engine, juce::Button& button)     { button.addListener (&engine); }
 void ControlFactory::listen (PluginUI& engine, juce::Slider& slider)     { slider.addListener (&engine); }
 void ControlFactory::listen (PluginUI& engine, juce::ComboBox& comboBox) { comboBox.addListener (&engine); }
 
-std::function<void()> ControlFactory::momentaryClick (PluginUI& engine, juce::Component& control, const ControlSpec& spec)
+std::function<void()> ControlFactory::momentaryClick (PluginUI& engine, juce::Component& control, const ControlSpec& param)
 {
     // The engine owns the control, so both outlive every click on it.
-    return [enginePtr = &engine, controlPtr = &control, id = spec.id, helpText = spec.helpText]
+    return [enginePtr = &engine, controlPtr = &control, id = param.id, helpText = param.helpText]
     {
         enginePtr->handleMomentaryClick (*controlPtr, id, helpText);
     };
 }
 
-void ControlFactory::addDropShadow (PluginUI& engine, juce::Component& control, const ControlSpec& spec, const juce::Path& outline)
+void ControlFactory::addDropShadow (PluginUI& engine, juce::Component& control, const ControlSpec& param, const juce::Path& outline)
 {
-    if (spec.shadow.isEmpty())
+    if (param.shadow.isEmpty())
         return;
 
-    const auto shadow = UIDescription::parseShadow (spec.shadow);
+    const auto shadow = UIDescription::parseShadow (param.shadow);
 
     // The shadower places itself in the control's parent and follows it.
     engine.lists.dropShadows.add (new OzmDropShadower (control, shadow.colour, shadow.radius, shadow.offset, outline));
 }
 
-juce::Label* ControlFactory::attachLabel (PluginUI& engine, juce::Component& control, const ControlSpec& spec, bool onLeft)
+juce::Label* ControlFactory::attachLabel (PluginUI& engine, juce::Component& control, const ControlSpec& param, bool onLeft)
 {
-    if (spec.label.isEmpty())
+    if (param.label.isEmpty())
         return nullptr;
 
-    auto label = std::make_unique<juce::Label> (juce::String(), spec.label);
-    label->setComponentID ("label_for_" + spec.id);
-    label->setColour (juce::Label::textColourId, UIDescription::parseColour (spec.labelColour));
-    label->setFont (juce::Font ((float) UIDescription::readDouble (spec.labelSize), juce::Font::plain));
+    auto label = std::make_unique<juce::Label> (juce::String(), param.label);
+    label->setComponentID ("label_for_" + param.id);
+    label->setColour (juce::Label::textColourId, UIDescription::parseColour (param.labelColour));
+    label->setFont (juce::Font ((float) UIDescription::readDouble (param.labelSize), juce::Font::plain));
 
-    auto& added = add (engine.lists.labels, std::move (label), spec);
+    auto& added = add (engine.lists.labels, std::move (label), param);
     added.attachToComponent (&control, onLeft);
     return &added;
 }
@@ -127,14 +127,14 @@ juce::Font ControlFactory::controlFont (PluginUI& engine, const juce::String& fo
 }
 
 //==============================================================================
-void ControlFactory::buildLabel (PluginUI& engine, const ControlSpec& spec, const juce::XmlElement* typeElement)
+void ControlFactory::buildLabel (PluginUI& engine, const ControlSpec& param, const juce::XmlElement* typeElement)
 {
     jassert (typeElement != nullptr);
     auto& attributes = *typeElement;
 
-    const auto text = spec.parameter.getAllSubText().trim().removeCharacters ("\t");
+    const auto text = param.parameter.getAllSubText().trim().removeCharacters ("\t");
 
-    auto id = spec.id;
+    auto id = param.id;
 
     if (id.isEmpty())
         id = "_unnamed_label_" + juce::String (engine.lists.labels.size());
@@ -157,10 +157,10 @@ void ControlFactory::buildLabel (PluginUI& engine, const ControlSpec& spec, cons
     }
 
     label->setComponentID (id);
-    auto& added = add (engine.lists.labels, std::move (label), spec);
-    place (added, spec);
+    auto& added = add (engine.lists.labels, std::move (label), param);
+    place (added, param);
 
-    auto font = controlFont (engine, attributes.getStringAttribute ("FontFace"), spec.bounds.getHeight());
+    auto font = controlFont (engine, attributes.getStringAttribute ("FontFace"), param.bounds.getHeight());
     const auto style = attributes.getStringAttribute ("Style");
 
     if (style.isNotEmpty())
@@ -181,14 +181,14 @@ void ControlFactory::buildLabel (PluginUI& engine, const ControlSpec& spec, cons
         added.setJustificationType (juce::Justification::centredRight);
 }
 
-void ControlFactory::buildTextButton (PluginUI& engine, const ControlSpec& spec, const juce::XmlElement* typeElement)
+void ControlFactory::buildTextButton (PluginUI& engine, const ControlSpec& param, const juce::XmlElement* typeElement)
 {
     jassert (typeElement != nullptr);
     auto& attributes = *typeElement;
 
-    auto& button = add (engine.lists.textButtons, std::make_unique<juce::TextButton> (spec.label), spec);
-    identify (button, spec, true);
-    place (button, spec);
+    auto& button = add (engine.lists.textButtons, std::make_unique<juce::TextButton> (param.label), param);
+    identify (button, param, true);
+    place (button, param);
     listen (engine, button);
 
     button.setColour (juce::TextButton::buttonColourId, UIDescription::parseColour (attributes.getStringAttribute ("Color")));
@@ -196,10 +196,10 @@ void ControlFactory::buildTextButton (PluginUI& engine, const ControlSpec& spec,
     if (attributes.getBoolAttribute ("AutoRepeat", false))
         button.setRepeatSpeed (1000, 500, 100);
 
-    addDropShadow (engine, button, spec, juce::Path());
+    addDropShadow (engine, button, param, juce::Path());
 }
 
-void ControlFactory::buildInclude (PluginUI& engine, const ControlSpec& spec, const juce::XmlElement* typeElement)
+void ControlFactory::buildInclude (PluginUI& engine, const ControlSpec& param, const juce::XmlElement* typeElement)
 {
     jassert (typeElement != nullptr);
 
@@ -247,9 +247,9 @@ void ControlFactory::buildInclude (PluginUI& engine, const ControlSpec& spec, co
             enginePtr->onTabChange (index, tabName);
     };
 
-    auto& added = add (engine.lists.includedEngines, std::move (included), spec);
+    auto& added = add (engine.lists.includedEngines, std::move (included), param);
     added.setComponentID (added.productName);
-    place (added, spec);
+    place (added, param);
 }
 
 //==============================================================================
@@ -288,7 +288,7 @@ juce::Image resourceImage (PluginUI& engine, const juce::String& fileName)
 }
 }
 
-void ControlFactory::buildSingleImgButton (PluginUI& engine, const ControlSpec& spec, const juce::XmlElement* typeElement)
+void ControlFactory::buildSingleImgButton (PluginUI& engine, const ControlSpec& param, const juce::XmlElement* typeElement)
 {
     jassert (typeElement != nullptr);
     auto& attributes = *typeElement;
@@ -303,27 +303,27 @@ void ControlFactory::buildSingleImgButton (PluginUI& engine, const ControlSpec& 
     button->setAlpha ((float) UIDescription::readDouble (attributes, "Opacity", 1.0));
     button->setMouseCursor (juce::MouseCursor::PointingHandCursor);
 
-    auto& added = add (engine.lists.singleImageButtons, std::move (button), spec);
-    identify (added, spec, true);
-    place (added, spec);
+    auto& added = add (engine.lists.singleImageButtons, std::move (button), param);
+    identify (added, param, true);
+    place (added, param);
 
-    added.onClick = [click = momentaryClick (engine, added, spec)] (const juce::MouseEvent&) { click(); };
+    added.onClick = [click = momentaryClick (engine, added, param)] (const juce::MouseEvent&) { click(); };
 
     if (! attributes.getBoolAttribute ("Mouse", true))
         added.setInterceptsMouseClicks (false, false);
 }
 
-void ControlFactory::buildRockerSwitch (PluginUI& engine, const ControlSpec& spec, const juce::XmlElement* typeElement)
+void ControlFactory::buildRockerSwitch (PluginUI& engine, const ControlSpec& param, const juce::XmlElement* typeElement)
 {
     jassert (typeElement != nullptr);
     auto& attributes = *typeElement;
 
-    auto& rocker = add (engine.lists.toggleButtons, std::make_unique<OzmRockerSwitch> (spec.label), spec);
-    identify (rocker, spec, true);
-    place (rocker, spec);
+    auto& rocker = add (engine.lists.toggleButtons, std::make_unique<OzmRockerSwitch> (param.label), param);
+    identify (rocker, param, true);
+    place (rocker, param);
     listen (engine, rocker);
 
-    rocker.setToggleState (spec.defaultValue > 0.0, juce::dontSendNotification);
+    rocker.setToggleState (param.defaultValue > 0.0, juce::dontSendNotification);
 
     const auto switchColour = attributes.getStringAttribute ("SwitchColor", "0xFFA0A0A0");
     rocker.onLabel = attributes.getStringAttribute ("OnLabel", "ON");
@@ -340,11 +340,11 @@ void ControlFactory::buildRockerSwitch (PluginUI& engine, const ControlSpec& spe
     rocker.fullSize = attributes.getBoolAttribute ("FullSize", false);
     rocker.repaint();
 
-    addDropShadow (engine, rocker, spec, rocker.getShape());
-    attachLabel (engine, rocker, spec, attributes.getStringAttribute ("LabelPosition", "Top") != "Top");
+    addDropShadow (engine, rocker, param, rocker.getShape());
+    attachLabel (engine, rocker, param, attributes.getStringAttribute ("LabelPosition", "Top") != "Top");
 }
 
-void ControlFactory::buildCustomComboBox (PluginUI& engine, const ControlSpec& spec, const juce::XmlElement* typeElement)
+void ControlFactory::buildCustomComboBox (PluginUI& engine, const ControlSpec& param, const juce::XmlElement* typeElement)
 {
     jassert (typeElement != nullptr);
     auto& attributes = *typeElement;
@@ -353,9 +353,9 @@ void ControlFactory::buildCustomComboBox (PluginUI& engine, const ControlSpec& s
                                                     attributes.getBoolAttribute ("DrawArrow", true),
                                                     attributes.getBoolAttribute ("MenuMode", false),
                                                     attributes.getBoolAttribute ("NoDragConflict", false));
-    auto& added = add (engine.lists.customComboBoxes, std::move (box), spec);
-    identify (added, spec, true);
-    place (added, spec);
+    auto& added = add (engine.lists.customComboBoxes, std::move (box), param);
+    identify (added, param, true);
+    place (added, param);
 
     const std::pair<const char*, int> colours[] = { { "BackgroundColor",      juce::ComboBox::backgroundColourId },
                                                     { "LabelBackgroundColor", juce::Label::backgroundColourId },
@@ -378,9 +378,9 @@ void ControlFactory::buildCustomComboBox (PluginUI& engine, const ControlSpec& s
 
     added.forceOpenBelow = attributes.getBoolAttribute ("ForceOpenBelow", false);
     added.multiSelection = attributes.getBoolAttribute ("EnableMultiSelection", false);
-    added.setFont (controlFont (engine, attributes.getStringAttribute ("FontFace"), spec.bounds.getHeight()));
+    added.setFont (controlFont (engine, attributes.getStringAttribute ("FontFace"), param.bounds.getHeight()));
 
-    added.onChange = [enginePtr = &engine, boxPtr = &added, id = spec.id]
+    added.onChange = [enginePtr = &engine, boxPtr = &added, id = param.id]
     {
         enginePtr->reportValueChange (id, (double) boxPtr->selectedId);
     };
@@ -393,20 +393,20 @@ void ControlFactory::buildCustomComboBox (PluginUI& engine, const ControlSpec& s
     // make the conversion undefined, so it is held at the range's ends.
     added.setSelectedId ((int) juce::jlimit ((double) std::numeric_limits<int>::min(),
                                              (double) std::numeric_limits<int>::max(),
-                                             spec.defaultValue));
+                                             param.defaultValue));
 
-    addDropShadow (engine, added, spec, juce::Path());
-    attachLabel (engine, added, spec, attributes.getStringAttribute ("LabelPosition") != "Top");
+    addDropShadow (engine, added, param, juce::Path());
+    attachLabel (engine, added, param, attributes.getStringAttribute ("LabelPosition") != "Top");
 }
 
-void ControlFactory::buildHtmlView (PluginUI& engine, const ControlSpec& spec, const juce::XmlElement* typeElement)
+void ControlFactory::buildHtmlView (PluginUI& engine, const ControlSpec& param, const juce::XmlElement* typeElement)
 {
     jassert (typeElement != nullptr);
     auto& attributes = *typeElement;
 
-    auto& view = add (engine.lists.htmlViews, std::make_unique<OzmHtmlTextEdit>(), spec);
-    view.setComponentID (spec.id);
-    place (view, spec);
+    auto& view = add (engine.lists.htmlViews, std::make_unique<OzmHtmlTextEdit>(), param);
+    view.setComponentID (param.id);
+    place (view, param);
 
     view.editor->setColour (juce::TextEditor::backgroundColourId,
                             UIDescription::parseColour (attributes.getStringAttribute ("Color", "0xFF000000")));

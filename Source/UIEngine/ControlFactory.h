@@ -39,7 +39,7 @@ public:
     };
 
     /** A construction function: builds one control of its type into the engine. */
-    using Builder = void (*) (PluginUI& engine, const ControlSpec& spec, const juce::XmlElement* typeElement);
+    using Builder = void (*) (PluginUI& engine, const ControlSpec& param, const juce::XmlElement* typeElement);
 
     /** One row of the type table. */
     struct TypeEntry
@@ -49,9 +49,9 @@ public:
         bool needsTypeElement;  ///< without a type element such a control is not built
     };
 
-    /** Builds the control the spec describes. Returns false (and builds
+    /** Builds the control the Parameter describes. Returns false (and builds
         nothing) for an unknown type or a missing required type element. */
-    static bool build (PluginUI& engine, const ControlSpec& spec);
+    static bool build (PluginUI& engine, const ControlSpec& param);
 
     /** The construction function for a type name, or null for an unknown type. */
     static const TypeEntry* findType (const juce::String& typeName);
@@ -71,20 +71,20 @@ public:
 
     /** Add: appends the control to its list, makes it visible and adds it to the panel. */
     template <class ListType, class ControlType>
-    static ControlType& add (juce::OwnedArray<ListType>& list, std::unique_ptr<ControlType> control, const ControlSpec& spec)
+    static ControlType& add (juce::OwnedArray<ListType>& list, std::unique_ptr<ControlType> control, const ControlSpec& param)
     {
         auto& c = *control;
         list.add (control.release());
-        spec.panel.addAndMakeVisible (c);
+        param.panel.addAndMakeVisible (c);
         return c;
     }
 
     /** Identify: sets the component ID; with withNameAndTitle also the
         component name (Label) and the accessibility title (title text). */
-    static void identify (juce::Component& control, const ControlSpec& spec, bool withNameAndTitle);
+    static void identify (juce::Component& control, const ControlSpec& param, bool withNameAndTitle);
 
     /** Place: sets the evaluated bounds. */
-    static void place (juce::Component& control, const ControlSpec& spec);
+    static void place (juce::Component& control, const ControlSpec& param);
 
     /** Listen: makes the engine the control's listener. */
     static void listen (PluginUI& engine, juce::Button& button);
@@ -93,16 +93,16 @@ public:
 
     /** Momentary click: a click handler that shows HelpText in a bubble at the
         control (when not empty) and reports ID with the value 0.0. */
-    static std::function<void()> momentaryClick (PluginUI& engine, juce::Component& control, const ControlSpec& spec);
+    static std::function<void()> momentaryClick (PluginUI& engine, juce::Component& control, const ControlSpec& param);
 
     /** Drop shadow: when Shadow is not empty, a shadow of the given outline
         under the control, kept in the drop-shadow list. */
-    static void addDropShadow (PluginUI& engine, juce::Component& control, const ControlSpec& spec, const juce::Path& outline);
+    static void addDropShadow (PluginUI& engine, juce::Component& control, const ControlSpec& param, const juce::Path& outline);
 
     /** Attached label: when Label is not empty, a caption label with the ID
         "label_for_" + ID, attached above the control (onLeft false) or to its
         left. Returns the label, or null when Label is empty. */
-    static juce::Label* attachLabel (PluginUI& engine, juce::Component& control, const ControlSpec& spec, bool onLeft);
+    static juce::Label* attachLabel (PluginUI& engine, juce::Component& control, const ControlSpec& param, bool onLeft);
 
     /** The side of an attached label: left unless LabelPosition is exactly "Top". */
     static bool labelOnLeft (const juce::String& labelPosition) { return labelPosition != "Top"; }

@@ -200,20 +200,20 @@ void PluginUI::buildParameter (const juce::XmlElement& parameter, juce::Componen
                                                 UIDescription::platformTags (isStandaloneApplication())))
             return;
 
-    ControlFactory::ControlSpec spec (parameter, panel);
-    spec.id          = parameter.getStringAttribute ("ID");
-    spec.label       = parameter.getStringAttribute ("Label");
-    spec.labelColour = parameter.getStringAttribute ("LabelColor", "0xFFFFFFFF");
-    spec.labelSize   = parameter.getStringAttribute ("LabelSize", "15");
-    spec.type        = parameter.getStringAttribute ("Type");
-    spec.title       = parameter.getStringAttribute ("Title");
-    spec.helpText    = parameter.getStringAttribute ("HelpText");
+    ControlFactory::ControlSpec param (parameter, panel);
+    param.id          = parameter.getStringAttribute ("ID");
+    param.label       = parameter.getStringAttribute ("Label");
+    param.labelColour = parameter.getStringAttribute ("LabelColor", "0xFFFFFFFF");
+    param.labelSize   = parameter.getStringAttribute ("LabelSize", "15");
+    param.type        = parameter.getStringAttribute ("Type");
+    param.title       = parameter.getStringAttribute ("Title");
+    param.helpText    = parameter.getStringAttribute ("HelpText");
 
-    if (spec.title.isEmpty())
-        spec.title = spec.label;
+    if (param.title.isEmpty())
+        param.title = param.label;
 
-    if (spec.helpText.isNotEmpty())
-        spec.title = spec.helpText;
+    if (param.helpText.isNotEmpty())
+        param.title = param.helpText;
 
     using LayoutExpression::Axis;
 
@@ -222,20 +222,20 @@ void PluginUI::buildParameter (const juce::XmlElement& parameter, juce::Componen
     lastWidth  = LayoutExpression::evaluateSize     (parameter.getStringAttribute ("Width", "64"),  Axis::horizontal, getBounds(), lastWidth);
     lastHeight = LayoutExpression::evaluateSize     (parameter.getStringAttribute ("Height", "32"), Axis::vertical,   getBounds(), lastHeight);
 
-    spec.bounds = limitedBounds (lastX, lastY, lastWidth, lastHeight);
+    param.bounds = limitedBounds (lastX, lastY, lastWidth, lastHeight);
 
     // A Group frame takes its attributes from the Parameter itself and reads no
     // value range or shadow; every other type does.
-    if (spec.type != "Group")
+    if (param.type != "Group")
     {
-        spec.min          = UIDescription::readDouble (parameter, "Min", 0.0);
-        spec.max          = UIDescription::readDouble (parameter, "Max", 1.0);
-        spec.step         = UIDescription::readDouble (parameter, "Step", 0.0);
-        spec.defaultValue = UIDescription::readDouble (parameter, "Default", 0.0);
-        spec.shadow       = parameter.getStringAttribute ("Shadow");
+        param.min          = UIDescription::readDouble (parameter, "Min", 0.0);
+        param.max          = UIDescription::readDouble (parameter, "Max", 1.0);
+        param.step         = UIDescription::readDouble (parameter, "Step", 0.0);
+        param.defaultValue = UIDescription::readDouble (parameter, "Default", 0.0);
+        param.shadow       = parameter.getStringAttribute ("Shadow");
     }
 
-    ControlFactory::build (*this, spec);
+    ControlFactory::build (*this, param);
 }
 
 //==============================================================================
