@@ -8,7 +8,7 @@ packages=(
     juce-modules-source
     libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
     xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core openbox wmctrl
-    nginx-light curl zip unzip libxml2-utils time bc
+    nginx-light curl zip unzip libxml2-utils time bc xdg-utils
 )
 
 missing=()

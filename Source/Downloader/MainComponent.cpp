@@ -677,5 +677,18 @@ void MainComponent::openInstallerPackage (const juce::File& package)
         return;
 
     installerProcess = Platform::openInstallerPackage (package);
+
+    // An opener that could not even be started never ends: the automatic
+    // mode would wait for ever, so it quits now, leaving the package in place.
+    if (installerProcess == nullptr && autoInstallName.trim().isNotEmpty())
+    {
+        juce::MessageManager::callAsync ([]
+        {
+            if (auto* app = juce::JUCEApplicationBase::getInstance())
+                app->systemRequestedQuit();
+        });
+        return;
+    }
+
     startTimer (1000);
 }
