@@ -3,6 +3,7 @@
 // program's own embedded description.
 
 #include <gtest/gtest.h>
+#include "TestResources.h"
 #include <BinaryData.h>
 #include <cstring>
 #include <limits>
@@ -82,19 +83,7 @@ protected:
     {
         mouse.reset();
         engine = std::make_unique<PluginUI>();
-        engine->resourceLookup = [this] (const char* name, int& size) -> const char*
-        {
-            auto it = resources.find (juce::String (name));
-
-            if (it == resources.end())
-            {
-                size = 0;
-                return nullptr;
-            }
-
-            size = (int) it->second.getSize();
-            return static_cast<const char*> (it->second.getData());
-        };
+        engine->resourceLookup = TestSupport::lookupIn (resources);
         engine->setVisible (true);
         engine->ParseXmlUI (description);
         engine->onValueChange = [this] (const juce::String& code, const juce::String& id, double value)
@@ -145,7 +134,7 @@ protected:
         return result;
     }
 
-    std::map<juce::String, juce::MemoryBlock> resources;
+    TestSupport::ResourceMap resources;
     std::vector<ValueEvent> values;
     std::unique_ptr<PluginUI> engine;
     std::unique_ptr<WidgetTest::DesktopMouse> mouse;

@@ -40,23 +40,6 @@ const PlacementCase placementCases[] = {
 };
 
 //==============================================================================
-// The application, being a standalone JUCE app, installs an X error handler
-// that ignores failed requests; the test runner is not one, so without this
-// the default handler ends the process on the first window under a bare X
-// server (no window manager, hence missing window-manager atoms).
-void ignoreXErrors()
-{
-    using Handler = int (*) (void*, void*);
-    using SetHandler = Handler (*) (Handler);
-
-    static juce::DynamicLibrary x11;
-
-    if (x11.getNativeHandle() == nullptr && x11.open ("libX11.so.6"))
-        if (auto setHandler = reinterpret_cast<SetHandler> (x11.getFunction ("XSetErrorHandler")))
-            setHandler ([] (void*, void*) { return 0; });
-}
-
-//==============================================================================
 // A 1024 x 768 window on the desktop with one box in it, driven by mouse
 // events sent through the window's peer as the system would send them.
 class ComboOnDesktop : public ::testing::Test
@@ -64,7 +47,6 @@ class ComboOnDesktop : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ignoreXErrors();
         parent.setSize (1024, 768);
         parent.addToDesktop (0);
         parent.setVisible (true);

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 #include <BinaryData.h>
-#include <dlfcn.h>
 #include <map>
 #include <vector>
 
 #include "MessageLoop.h"
+#include "TestResources.h"
 #include "UIEngine/ControlFactory.h"
 #include "UIEngine/PluginUI.h"
 #include "UIEngine/UIDescription.h"
@@ -83,39 +83,10 @@ std::ostream& operator<< (std::ostream& os, const ValueEvent& e)
     return os << "(" << e.code << ", " << e.id << ", " << e.value << ")";
 }
 
-// The application installs an X error handler that ignores errors (the
-// framework does so for a stand-alone application); a test program is not one,
-// so Xlib's default handler would end the process on the first harmless error,
-// such as asking a window manager's property of a server that runs none.
-// Desktop windows (bubbles, an engine on screen) need the same handler here.
-void ignoreXErrorsLikeTheApplication()
-{
-    static const bool installed = []
-    {
-        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY))
-        {
-            using Handler = int (*) (void*, void*);
-            using SetHandler = Handler (*) (Handler);
-
-            if (auto setHandler = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
-                setHandler ([] (void*, void*) { return 0; });
-        }
-
-        return true;
-    }();
-
-    juce::ignoreUnused (installed);
-}
-
 //==============================================================================
 class PluginUITest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ignoreXErrorsLikeTheApplication();
-    }
-
     void TearDown() override
     {
         engine.reset();
@@ -126,19 +97,7 @@ protected:
     PluginUI& build (const juce::String& description)
     {
         engine = std::make_unique<PluginUI>();
-        engine->resourceLookup = [this] (const char* name, int& size) -> const char*
-        {
-            auto it = resources.find (juce::String (name));
-
-            if (it == resources.end())
-            {
-                size = 0;
-                return nullptr;
-            }
-
-            size = (int) it->second.getSize();
-            return static_cast<const char*> (it->second.getData());
-        };
+        engine->resourceLookup = TestSupport::lookupIn (resources);
         engine->setVisible (true);
         engine->ParseXmlUI (description);
         engine->onValueChange = [this] (const juce::String& code, const juce::String& id, double value)
@@ -155,7 +114,7 @@ protected:
 
     juce::Component* find (const juce::String& id) { return engine->getChildComponentByID (id); }
 
-    std::map<juce::String, juce::MemoryBlock> resources;
+    TestSupport::ResourceMap resources;
     std::vector<ValueEvent> values;
     std::unique_ptr<PluginUI> engine;
 };
