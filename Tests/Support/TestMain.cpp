@@ -1,10 +1,22 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#if JUCE_LINUX
+namespace juce { int juce_gtkWebkitMain (int argc, const char* argv[]); }
+#endif
+
 // Runs every test on JUCE's message thread, with the message manager and the
 // desktop initialised, as the program itself runs.
 int main (int argc, char** argv)
 {
+   #if JUCE_LINUX
+    // The embedded web view runs its browser in a child process started as this
+    // executable with a marker argument: hand that child to the framework
+    // instead of running the tests again.
+    if (argc >= 2 && juce::String (argv[1]) == "--juce-gtkwebkitfork-child")
+        return juce::juce_gtkWebkitMain (argc, const_cast<const char**> (argv));
+   #endif
+
     ::testing::InitGoogleTest (&argc, argv);
 
     // JUCE treats the process as a stand-alone application, as it treats the
