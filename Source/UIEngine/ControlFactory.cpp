@@ -33,7 +33,34 @@ const ControlFactory::TypeEntry* ControlFactory::findType (const juce::String& t
         if (typeName == entry.typeName)
             return &entry;
 
+    for (auto& entry : specialControlTypes())
+        if (typeName == entry.typeName)
+            return &entry;
+
     return nullptr;
+}
+
+juce::StringArray ControlFactory::getTypeNames()
+{
+    juce::StringArray names;
+
+    for (auto& entry : controlTypes)
+        names.add (entry.typeName);
+
+    for (auto& entry : specialControlTypes())
+        names.add (entry.typeName);
+
+    return names;
+}
+
+void ControlFactory::reportMissingResource (PluginUI& engine, const ControlSpec& param, const juce::String& fileName)
+{
+    PluginUI::BuildProblem problem;
+    problem.kind = PluginUI::BuildProblem::Kind::missingResource;
+    problem.controlID = param.id;
+    problem.type = param.type;
+    problem.detail = fileName;
+    engine.reportBuildProblem (problem);
 }
 
 bool ControlFactory::build (PluginUI& engine, const ControlSpec& param)
@@ -219,12 +246,17 @@ void ControlFactory::buildInclude (PluginUI& engine, const ControlSpec& param, c
     auto* data = engine.resourceLookup (name.toRawUTF8(), size);
 
     if (data == nullptr || size <= 0)
+    {
+        reportMissingResource (engine, param, file);
         return;
+    }
 
     auto included = std::make_unique<PluginUI>();
     included->resourceLookup = engine.resourceLookup;
     included->includeChain = engine.includeChain;
     included->includeChain.add (name);
+    // What the included description cannot build is reported as the including one's.
+    included->onBuildProblem = [enginePtr = &engine] (const PluginUI::BuildProblem& problem) { enginePtr->reportBuildProblem (problem); };
     included->ParseXmlUI (juce::String::fromUTF8 (data, size));
 
     auto* enginePtr = &engine;
@@ -297,7 +329,10 @@ void ControlFactory::buildSingleImgButton (PluginUI& engine, const ControlSpec& 
 
     // A picture that is not embedded (or not decodable) builds nothing.
     if (! image.isValid())
+    {
+        reportMissingResource (engine, param, attributes.getStringAttribute ("ButtonImage"));
         return;
+    }
 
     auto button = std::make_unique<SingleFrameImgButton> (image);
     button->setAlpha ((float) UIDescription::readDouble (attributes, "Opacity", 1.0));
@@ -418,6 +453,9 @@ void ControlFactory::buildHtmlView (PluginUI& engine, const ControlSpec& param, 
 
     const auto source = attributes.getStringAttribute ("src");
     const auto page = resourceText (engine, source.fromLastOccurrenceOf ("/", false, false));
+
+    if (page.isEmpty() && source.isNotEmpty())
+        reportMissingResource (engine, param, source);
 
     if (page.isNotEmpty())
     {

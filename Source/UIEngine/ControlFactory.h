@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "UIEngine/UIDescription.h"
@@ -55,6 +56,15 @@ public:
 
     /** The construction function for a type name, or null for an unknown type. */
     static const TypeEntry* findType (const juce::String& typeName);
+
+    /** The name of every type the factory can build. */
+    static juce::StringArray getTypeNames();
+
+    /** The on-screen keyboard, embedded web view, table list and text field (SpecialControlTypes.cpp). */
+    static const std::vector<TypeEntry>& specialControlTypes();
+
+    /** Reports, through the engine's onBuildProblem, a file the control names that is not there. */
+    static void reportMissingResource (PluginUI& engine, const ControlSpec& param, const juce::String& fileName);
 
     //==============================================================================
     // Control types

@@ -169,6 +169,8 @@ void PluginUI::buildPanel (const juce::XmlElement& panelElement)
 
     const auto background = panelElement.getStringAttribute ("Background", "0xFF000000");
 
+    bool backgroundShown = false;
+
     if (background.isNotEmpty() && resourceLookup != nullptr)
     {
         int size = 0;
@@ -183,8 +185,20 @@ void PluginUI::buildPanel (const juce::XmlElement& panelElement)
                 imageComponent->setImage (image);
                 imageComponent->setBounds (0, 0, image.getWidth(), image.getHeight());
                 panel->addAndMakeVisible (imageComponent);
+                backgroundShown = true;
             }
         }
+    }
+
+    // The default names no picture; one given by the description is reported when it is not there.
+    if (! backgroundShown && background.isNotEmpty() && panelElement.hasAttribute ("Background"))
+    {
+        BuildProblem problem;
+        problem.kind = BuildProblem::Kind::missingResource;
+        problem.controlID = panelElement.getStringAttribute ("ID");
+        problem.type = "Panel";
+        problem.detail = background;
+        reportBuildProblem (problem);
     }
 
     for (auto* parameter : panelElement.getChildIterator())
@@ -235,7 +249,36 @@ void PluginUI::buildParameter (const juce::XmlElement& parameter, juce::Componen
         param.shadow       = parameter.getStringAttribute ("Shadow");
     }
 
-    ControlFactory::build (*this, param);
+    if (! ControlFactory::build (*this, param))
+    {
+        BuildProblem problem;
+        problem.kind = ControlFactory::findType (param.type) == nullptr ? BuildProblem::Kind::unknownType
+                                                                        : BuildProblem::Kind::missingTypeElement;
+        problem.controlID = param.id;
+        problem.type = param.type;
+        reportBuildProblem (problem);
+    }
+}
+
+void PluginUI::reportBuildProblem (const BuildProblem& problem)
+{
+    if (onBuildProblem != nullptr)
+        onBuildProblem (problem);
+}
+
+juce::String PluginUI::BuildProblem::describe() const
+{
+    const auto control = (type.isNotEmpty() ? type : juce::String ("control"))
+                       + (controlID.isNotEmpty() ? " '" + controlID + "'" : juce::String());
+
+    switch (kind)
+    {
+        case Kind::unknownType:        return control + ": unknown type";
+        case Kind::missingTypeElement: return control + ": no <" + type + "> element";
+        case Kind::missingResource:    return control + ": missing resource '" + detail + "'";
+    }
+
+    return control;
 }
 
 //==============================================================================

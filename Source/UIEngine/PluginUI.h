@@ -99,6 +99,25 @@ public:
         juce::OwnedArray<juce::Component> webBrowsers;            // 30 CustomWebBrowser
     };
 
+    /** Something a description asks for that the engine could not build. */
+    struct BuildProblem
+    {
+        enum class Kind
+        {
+            unknownType,          ///< a Type the engine does not know: nothing was built
+            missingTypeElement,   ///< the type needs its type element and there is none: nothing was built
+            missingResource       ///< a picture, page, font or included description is not there
+        };
+
+        Kind kind = Kind::unknownType;
+        juce::String controlID;   ///< the Parameter's ID (empty for a panel's background)
+        juce::String type;        ///< the Parameter's Type ("Panel" for a panel's background)
+        juce::String detail;      ///< the file name of a missing resource
+
+        /** One line for a person: what was not built and why. */
+        juce::String describe() const;
+    };
+
     /** Looks up an embedded resource by name: returns its data and sets its size,
         or returns null with size 0. */
     using ResourceLookup = std::function<const char* (const char* resourceName, int& dataSize)>;
@@ -192,6 +211,15 @@ public:
 
     /** Called when a control's value changes or a clickable control is clicked. */
     std::function<void (const juce::String& productCode, const juce::String& componentID, double value)> onValueChange;
+
+    /** Called while ParseXmlUI runs for each thing the description asks for
+        that could not be built; unknown types and missing resources are
+        otherwise skipped silently. Set it before ParseXmlUI. Included engines
+        report through the including engine's. */
+    std::function<void (const BuildProblem& problem)> onBuildProblem;
+
+    /** Reports a problem through onBuildProblem when it is set. */
+    void reportBuildProblem (const BuildProblem& problem);
 
     /** Called when the current tab of the tabbed container changes. */
     std::function<void (int tabIndex, const juce::String& tabName)> onTabChange;
