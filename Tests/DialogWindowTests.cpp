@@ -339,3 +339,32 @@ TEST (SquareButton, DrawsItsTextWhiteOrGreyWhenDisabled)
     EXPECT_GT (disabled, 0.3f);
     EXPECT_EQ (button.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
 }
+
+TEST_F (DialogTest, AMessageIsClosedOnlyThroughItsOwnTicket)
+{
+    const auto waiting = dialog->Open (OzmDialogWindow::Kind::waiting, "Please wait.", "Downloading file list...", nullptr);
+    EXPECT_NE (waiting, 0);
+    EXPECT_TRUE (dialog->isShowingMessage (waiting));
+
+    // The user's question replaces the waiting message; the late close of the
+    // waiting message must leave the question standing.
+    const auto question = dialog->Open (OzmDialogWindow::Kind::question, "Are you sure?", "Download?", recordAnswer());
+    EXPECT_NE (question, waiting);
+    EXPECT_FALSE (dialog->isShowingMessage (waiting));
+
+    EXPECT_FALSE (dialog->Close (waiting));
+    EXPECT_TRUE (dialog->isVisible());
+    EXPECT_EQ (dialog->title, "Are you sure?");
+    EXPECT_FALSE (dialog->Close (0));
+    EXPECT_TRUE (dialog->isVisible());
+
+    EXPECT_TRUE (dialog->Close (question));
+    EXPECT_FALSE (dialog->isVisible());
+    EXPECT_FALSE (dialog->isShowingMessage (question));
+    EXPECT_TRUE (answers.empty());
+
+    // The named kinds are the numbered ones.
+    dialog->Open (OzmDialogWindow::Kind::error, "DOWNLOAD ERROR", "Text", nullptr);
+    EXPECT_EQ (dialog->kind, 2);
+    EXPECT_EQ (dialog->backgroundColour, juce::Colour (OzmDialogWindow::errorColour));
+}
