@@ -180,7 +180,7 @@ class InstallerWatchTest : public MainComponentDownloadTest
 protected:
     void SetUp() override
     {
-        openerSeconds = 3;
+        openerSeconds = 5;
         MainComponentDownloadTest::SetUp();
     }
 

@@ -115,7 +115,6 @@ private:
     void openInstaller (const juce::File& package);
     void closeOverlay();
     void finish (Result::Ending ending, const juce::String& reason = {}, int dialogTicket = 0);
-    void fail (const juce::String& reason, const juce::String& dialogTitle, const juce::String& dialogText);
     void askToStop();
     void timerCallback() override;
 

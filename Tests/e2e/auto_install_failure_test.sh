@@ -59,8 +59,8 @@ if [ $expect_dialog = 1 ]; then
         grep -q '^tarnwick: ' "$work/stderr" && break
         sleep 0.5
     done
-    xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus "$win" 2>/dev/null
-    xdotool key --window "$win" Return
+    xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win" 2>/dev/null
+    xdotool key Return
 fi
 
 wait_for_exit "$app_pid" 60
@@ -68,7 +68,6 @@ status=$?
 [ $status -eq 124 ] && fail "the program did not end by itself"
 [ $status -eq 1 ] || fail "the program ended with status $status, expected 1"
 
-lines=$(grep -c '' "$work/stderr")
 reason=$(grep '^tarnwick: ' "$work/stderr")
 [ "$(grep -c '^tarnwick: ' "$work/stderr")" -eq 1 ] || fail "expected one 'tarnwick: ' line on standard error, got: $(cat "$work/stderr")"
 [ -f "$record" ] && fail "an installer was opened: $(cat "$record")"
