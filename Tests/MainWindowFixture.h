@@ -10,8 +10,8 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "Downloader/MainComponent.h"
-#include "Downloader/OzmDialogWindow.h"
+#include "MainWindow/MainComponent.h"
+#include "MainWindow/OzmDialogWindow.h"
 #include "MessageLoop.h"
 #include "TempFolder.h"
 #include "TestHttpServer.h"

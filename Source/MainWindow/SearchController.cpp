@@ -1,7 +1,7 @@
 #include "MainWindow/SearchController.h"
 #include "MainWindow/SearchResults.h"
 #include "MainWindow/StackBlur.h"
-#include "Downloader/OzmDialogWindow.h"
+#include "MainWindow/OzmDialogWindow.h"
 #include "Platform/Platform.h"
 #include "UIEngine/PluginUI.h"
 #include "Widgets/OzmCustomComboBox.h"

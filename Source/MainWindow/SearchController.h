@@ -4,9 +4,9 @@
 #include <memory>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "Downloader/Catalogue.h"
-#include "Downloader/ClickableImage.h"
-#include "Downloader/CoverMaskComponent.h"
+#include "Catalogue/Catalogue.h"
+#include "MainWindow/ClickableImage.h"
+#include "MainWindow/CoverMaskComponent.h"
 #include "Widgets/MobileStyleTextEditor.h"
 
 class PluginUI;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
-#include "Downloader/Catalogue.h"
+#include "Catalogue/Catalogue.h"
 
 /**
     The extended search over the catalogue and the markup of its results, as
