@@ -305,7 +305,7 @@ TEST_F (Search, ExtendedResultsAreListedOnTheSecondTab)
     const auto text = view->editor->getText();
     EXPECT_TRUE (text.startsWith ("SEARCH RESULTS")) << text;
     EXPECT_TRUE (text.contains ("Gamma Keys Linux Tools (4 MB)\n")) << text;
-    EXPECT_TRUE (text.contains (juce::String::charToString (0xa0) + "- Installer version 0.9 for Linux")) << text;
+    EXPECT_TRUE (text.contains ("Gamma Keys Linux Tools (4 MB)\n - Installer version 0.9 for Linux\n")) << text;
     EXPECT_FALSE (text.contains ("Windows")) << text;
 
     // A second search replaces the results.
