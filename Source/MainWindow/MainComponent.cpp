@@ -154,6 +154,11 @@ void MainComponent::MakeUI()
     dialog->setTransform (juce::AffineTransform::scale (1.35f));
     dialog->setColour (juce::AlertWindow::backgroundColourId, juce::Colour (0xfa343032));
     ui->addChildComponent (*dialog);
+
+    searchController = std::make_unique<SearchController> (SearchController::Context {
+        *ui, dialog.get(), catalogue, tiles, tileViewport, extraFileList,
+        [this] { return isInstallSwitchOn(); },
+        [this] (int index) { StartDownload (index); } });
 }
 
 juce::Component* MainComponent::getMainPage() const
@@ -414,7 +419,8 @@ void MainComponent::onControlValueChange (const juce::String&, const juce::Strin
     }
     else if (componentID == "lbl_Search")
     {
-        // The search box comes with the search feature.
+        if (searchController != nullptr)
+            searchController->openSearchBox();
     }
     else if (componentID == "btn_SearchResults_close")
     {
@@ -477,24 +483,25 @@ void MainComponent::chooseDownloadFolder()
                                                          juce::String(), true, false, this);
 
     folderChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
-                                [this] (const juce::FileChooser& chooser)
-                                {
-                                    const auto result = chooser.getResult();
+                                [this] (const juce::FileChooser& chooser) { downloadFolderChosen (chooser.getResult()); });
+}
 
-                                    if (result == juce::File())
-                                    {
-                                        if (auto* page = getMainPage())
-                                            if (auto* button = dynamic_cast<juce::Button*> (ui->getChildComponentByID ("btn_UseCustomPath", page, 0)))
-                                                button->setToggleState (false, juce::dontSendNotification);
+void MainComponent::downloadFolderChosen (const juce::File& chosenFolder)
+{
+    if (chosenFolder == juce::File())
+    {
+        if (auto* page = getMainPage())
+            if (auto* button = dynamic_cast<juce::Button*> (ui->getChildComponentByID ("btn_UseCustomPath", page, 0)))
+                button->setToggleState (false, juce::dontSendNotification);
 
-                                        useTemporaryFolder();
-                                        return;
-                                    }
+        useTemporaryFolder();
+        return;
+    }
 
-                                    downloadFolder = result.getFullPathName() + "/";
-                                    settings->setValue ("DownloadDestinationPath", downloadFolder);
-                                    setCustomPathText ("Download to: " + downloadFolder);
-                                });
+    // One final separator, also for a folder whose path already ends with one (the root).
+    downloadFolder = withTrailingSlash (chosenFolder.getFullPathName());
+    settings->setValue ("DownloadDestinationPath", downloadFolder);
+    setCustomPathText ("Download to: " + downloadFolder);
 }
 
 void MainComponent::useTemporaryFolder()
@@ -536,7 +543,7 @@ void MainComponent::StartDownload (int index)
 
     // A name that would leave the download folder or replace a hidden file is refused.
     const auto fileName = DownloadCompletion::fileNameFromAddress (entry.FileURL);
-    const auto destination = fileName.isNotEmpty() ? juce::File (downloadFolder + "/" + fileName) : juce::File();
+    const auto destination = fileName.isNotEmpty() ? juce::File (downloadFolder).getChildFile (fileName) : juce::File();
 
     DownloadSession::Context context;
     context.overlayParent = ui.get();

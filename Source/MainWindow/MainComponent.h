@@ -11,6 +11,7 @@
 #include "MainWindow/COzmLogo.h"
 #include "MainWindow/CoverMaskComponent.h"
 #include "MainWindow/OzmDialogWindow.h"
+#include "MainWindow/SearchController.h"
 #include "Network/AsyncHttpStringGet.h"
 #include "Network/AsyncImageDownloader.h"
 #include "Install/DownloadSession.h"
@@ -91,6 +92,13 @@ public:
     const juce::String& getSettingsFolder() const noexcept   { return settingsFolder; }
     const juce::Array<AppInfo>& getInstalledApps() const     { return installedApps; }
     juce::PropertiesFile* getSettings() const noexcept       { return settings.get(); }
+    SearchController* getSearch() const noexcept             { return searchController.get(); }
+    juce::FileChooser* getFolderChooser() const noexcept     { return folderChooser.get(); }
+
+    /** Handles the folder chooser's result: a folder becomes the download
+        folder (stored in the settings), no folder (cancelled) switches back to
+        the system temporary directory. */
+    void downloadFolderChosen (const juce::File& chosenFolder);
 
     /** Called when the automatic-install mode ends, with the program's exit
         status (0 once the installer has ended, 1 after a failure), just before
@@ -133,9 +141,6 @@ private:
     std::unique_ptr<juce::PropertiesFile> settings;
     std::unique_ptr<PluginUI> ui;
     std::unique_ptr<OzmDialogWindow> dialog;
-    std::unique_ptr<juce::Component> searchBox;
-    std::unique_ptr<juce::ToggleButton> extendedModeToggle;
-    std::unique_ptr<CoverMaskComponent> coverMask;
     std::unique_ptr<COzmLogo> logo;
     juce::Component tileContainer;
     juce::Viewport tileViewport;
@@ -145,6 +150,7 @@ private:
     juce::OwnedArray<DownloadSession> sessions;
     juce::OwnedArray<AsyncImageDownloader> imageDownloaders;
     juce::OwnedArray<ClickableImage> tiles;
+    std::unique_ptr<SearchController> searchController;
     std::unique_ptr<juce::FileChooser> folderChooser;
     juce::String downloadFolder;
     juce::String autoInstallName;
@@ -152,8 +158,6 @@ private:
     int automaticExitStatus = -1;       // >= 0 once the automatic mode has ended
     int automaticExitTicket = 0;        // the failure dialog the automatic mode waits for
     double automaticExitDeadline = 0.0;
-    juce::String lastSearchText;
-    bool extendedSearch = false;
     juce::Array<AppInfo> installedApps;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
