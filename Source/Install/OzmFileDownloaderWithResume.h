@@ -4,9 +4,9 @@
 #include <functional>
 #include <memory>
 #include <juce_gui_basics/juce_gui_basics.h>
-#include "Downloader/ClickableLabelWithProgressBar.h"
-#include "Downloader/CurlFileTransfer.h"
+#include "MainWindow/ClickableLabelWithProgressBar.h"
 #include "Network/AutomaticResume.h"
+#include "Network/CurlFileTransfer.h"
 #include "Network/Sha256.h"
 #include "Network/TimeLeftEstimator.h"
 
