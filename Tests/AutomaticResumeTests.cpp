@@ -3,8 +3,15 @@
 #include <atomic>
 #include <thread>
 
+#include <random>
+#include <regex>
+
+#include "Install/OzmFileDownloaderWithResume.h"
 #include "Network/AutomaticResume.h"
 #include "Network/TimeLeftEstimator.h"
+#include "DroppingFileServer.h"
+#include "MessageLoop.h"
+#include "TempFolder.h"
 
 TEST (AutomaticResume, TheProgramWaitsOneTwoFourEightAndSixteenSeconds)
 {
@@ -184,4 +191,253 @@ TEST (TimeLeft, Texts)
 
     for (auto& c : cases)
         EXPECT_EQ (TimeLeftEstimator::suffixFor (c.seconds), c.text) << (c.seconds ? *c.seconds : -99.0);
+}
+
+//==============================================================================
+namespace
+{
+juce::MemoryBlock makeContent (size_t size, juce::int64 seed)
+{
+    juce::MemoryBlock block (size);
+    juce::Random random (seed);
+    random.fillBitsRandomly (block.getData(), block.getSize());
+    return block;
+}
+
+juce::MemoryBlock readFile (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return block;
+}
+
+/** Collects the statuses a downloader reports on its thread. */
+class StatusLog
+{
+public:
+    std::function<void (const juce::String&)> callback()
+    {
+        return [this] (const juce::String& status)
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            statuses.add (status);
+        };
+    }
+
+    juce::StringArray get()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return statuses;
+    }
+
+    /** Runs the message loop until a status arrives; returns it, or "(none)". */
+    juce::String waitForStatus (int timeoutMs = 20000)
+    {
+        TestSupport::pumpUntil ([this] { return ! get().isEmpty(); }, timeoutMs);
+        const auto all = get();
+        return all.isEmpty() ? juce::String ("(none)") : all[0];
+    }
+
+private:
+    std::mutex mutex;
+    juce::StringArray statuses;
+};
+
+struct ResumeFixture
+{
+    explicit ResumeFixture (size_t size) : server (makeContent (size, (juce::int64) size)) {}
+
+    void start (AutomaticResume::Schedule schedule, std::optional<Sha256Digest> digest = {})
+    {
+        downloader = std::make_unique<OzmFileDownloaderWithResume> (juce::URL (server.url()), destination, log.callback());
+        downloader->setAutomaticResume (schedule);
+        downloader->setExpectedDigest (digest);
+        downloader->setSize (1024, 768);
+        downloader->StartTransfer ("Downloading Suite - ");
+    }
+
+    juce::File partial() const  { return OzmFileDownloaderWithResume::partialFileFor (destination); }
+
+    TestSupport::TempFolder temp;
+    TestSupport::DroppingFileServer server;
+    StatusLog log;
+    const juce::File destination = temp / "Suite.pkg";
+    std::unique_ptr<OzmFileDownloaderWithResume> downloader;
+};
+}
+
+TEST (AutomaticResumeDownload, FiftyDropsAtRandomOffsetsEndByteIdenticalWithoutTheUser)
+{
+    ResumeFixture f (3 * 1024 * 1024 + 77);
+    ASSERT_TRUE (f.server.started);
+
+    std::mt19937_64 random (20261215);
+    std::vector<juce::int64> cuts;
+
+    for (int i = 0; i < 50; ++i)
+        cuts.push_back (std::uniform_int_distribution<juce::int64> (1, 50000) (random));
+
+    f.server.plan = [cuts] (int number, juce::int64) -> TestSupport::DroppingFileServer::Plan
+    {
+        if (number < (int) cuts.size())
+            return { cuts[(size_t) number] };
+
+        return {};
+    };
+
+    // A twentieth of the real waits: 50 ms before each attempt that follows data.
+    const AutomaticResume::Schedule schedule (0.05);
+    f.start (schedule, Sha256::of (f.server.content.getData(), f.server.content.getSize()));
+
+    EXPECT_EQ (f.log.waitForStatus (120000), "OK");
+    EXPECT_EQ (f.log.get().size(), 1);
+    EXPECT_EQ (readFile (f.destination), f.server.content);
+    EXPECT_FALSE (f.partial().exists());
+
+    // 50 drops, 51 requests, each resuming where the file ended.
+    const auto requests = f.server.requests();
+    const auto cutTimes = f.server.cutTimes();
+    ASSERT_EQ (requests.size(), 51u);
+    ASSERT_EQ (cutTimes.size(), 50u);
+
+    juce::int64 expectedOffset = 0;
+
+    for (size_t i = 0; i < requests.size(); ++i)
+    {
+        EXPECT_EQ (requests[i].range, expectedOffset > 0 ? "bytes=" + std::to_string (expectedOffset) + "-" : std::string())
+            << "request " << i;
+
+        if (i < cuts.size())
+        {
+            expectedOffset += cuts[i];
+
+            // Every drop was followed by data, so every wait is the first one's.
+            EXPECT_GE (requests[i + 1].timeMs - cutTimes[i], schedule.scaledWaitMilliseconds (1) - 1.0) << "wait " << i;
+        }
+    }
+}
+
+TEST (AutomaticResumeDownload, AttemptsWithoutDataWaitLongerAndGiveUpAfterFive)
+{
+    ResumeFixture f (200000);
+    ASSERT_TRUE (f.server.started);
+
+    // 20,000 bytes, then every further attempt breaks off before any data.
+    f.server.plan = [] (int number, juce::int64) -> TestSupport::DroppingFileServer::Plan
+    {
+        return { number == 0 ? 20000 : 0 };
+    };
+
+    const AutomaticResume::Schedule schedule (0.01);
+    f.start (schedule);
+
+    // Only when the attempts are used up does the failure reach the owner, as before.
+    EXPECT_EQ (f.log.waitForStatus(), "ABORTED");
+    EXPECT_EQ (readFile (f.partial()), juce::MemoryBlock (f.server.content.getData(), 20000));
+    EXPECT_FALSE (f.destination.exists());
+
+    const auto requests = f.server.requests();
+    const auto cutTimes = f.server.cutTimes();
+    ASSERT_EQ (requests.size(), 6u);
+    ASSERT_EQ (cutTimes.size(), 6u);
+
+    for (int attempt = 1; attempt <= 5; ++attempt)
+    {
+        EXPECT_EQ (requests[(size_t) attempt].range, "bytes=20000-");
+        EXPECT_GE (requests[(size_t) attempt].timeMs - cutTimes[(size_t) attempt - 1],
+                   schedule.scaledWaitMilliseconds (attempt) - 1.0) << "attempt " << attempt;
+    }
+}
+
+TEST (AutomaticResumeDownload, TheWaitIsShownAndAStopDuringItEndsAtOnce)
+{
+    ResumeFixture f (200000);
+    ASSERT_TRUE (f.server.started);
+
+    f.server.plan = [] (int number, juce::int64) -> TestSupport::DroppingFileServer::Plan
+    {
+        return { number == 0 ? 20000 : 0 };
+    };
+
+    f.start (AutomaticResume::Schedule());     // the real waits: 1 s, then 2 s
+
+    auto& label = f.downloader->getProgressLabel();
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return label.getText() == "Connection lost - retrying in 2 s (attempt 2 of 5)"; }, 10000))
+        << label.getText();
+
+    const auto stopped = juce::Time::getMillisecondCounterHiRes();
+    f.downloader->StopTransfer();
+
+    EXPECT_EQ (f.log.waitForStatus(), "ABORTED");
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - stopped, 1000.0);
+
+    TestSupport::pumpFor (2500);
+    EXPECT_EQ (f.server.requests().size(), 2u) << "no attempt after the stop";
+    EXPECT_EQ (f.log.get().size(), 1);
+    EXPECT_EQ (readFile (f.partial()), juce::MemoryBlock (f.server.content.getData(), 20000));
+}
+
+TEST (AutomaticResumeDownload, AStallPastTheInactivityLimitIsResumedToo)
+{
+    ResumeFixture f (100000);
+    ASSERT_TRUE (f.server.started);
+
+    f.server.plan = [] (int number, juce::int64) -> TestSupport::DroppingFileServer::Plan
+    {
+        if (number == 0)
+            return { 16384, true };
+
+        return {};
+    };
+
+    f.downloader = std::make_unique<OzmFileDownloaderWithResume> (juce::URL (f.server.url()), f.destination, f.log.callback());
+    f.downloader->setAutomaticResume (AutomaticResume::Schedule (0.01));
+    f.downloader->setInactivityLimit (1);
+    f.downloader->StartTransfer ({});
+
+    EXPECT_EQ (f.log.waitForStatus(), "OK");
+    EXPECT_EQ (readFile (f.destination), f.server.content);
+
+    const auto requests = f.server.requests();
+    ASSERT_EQ (requests.size(), 2u);
+    EXPECT_EQ (requests[1].range, "bytes=16384-");
+    f.server.release();
+}
+
+TEST (AutomaticResumeDownload, TheProgressLineEndsWithTheTimeLeftOnlyWhenTheLengthIsKnown)
+{
+    // Two transfers at once, about 400 KB/s for a few seconds each: one with
+    // a length, one without.
+    ResumeFixture known (4 * 1024 * 1024), unknown (4 * 1024 * 1024);
+    ASSERT_TRUE (known.server.started && unknown.server.started);
+
+    known.server.plan = [] (int, juce::int64) -> TestSupport::DroppingFileServer::Plan { return { -1, false, true, 400000 }; };
+    unknown.server.plan = [] (int, juce::int64) -> TestSupport::DroppingFileServer::Plan { return { -1, false, false, 400000 }; };
+
+    known.start (AutomaticResume::Schedule (0.0, 0));
+    unknown.start (AutomaticResume::Schedule (0.0, 0));
+
+    auto& knownLabel = known.downloader->getProgressLabel();
+    auto& unknownLabel = unknown.downloader->getProgressLabel();
+    const std::regex withTimeLeft (R"(Downloading Suite -  \d+ KB \(\d+ KB/s\) - about \d+ s left)");
+    const std::regex withoutTimeLeft (R"(Downloading Suite -  \d+ KB \(\d+ KB/s\))");
+
+    // Not in the first seconds of measurement.
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return knownLabel.getText().contains ("KB/s"); }, 5000));
+    EXPECT_TRUE (std::regex_match (knownLabel.getText().toStdString(), withoutTimeLeft)) << knownLabel.getText();
+
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return knownLabel.getText().contains ("left"); }, 8000)) << knownLabel.getText();
+    EXPECT_TRUE (std::regex_match (knownLabel.getText().toStdString(), withTimeLeft)) << knownLabel.getText();
+
+    // About 10 s in all at 400 KB/s: the estimate is in the right range.
+    const auto secondsLeft = knownLabel.getText().fromLastOccurrenceOf ("about ", false, false).getIntValue();
+    EXPECT_GE (secondsLeft, 2);
+    EXPECT_LE (secondsLeft, 12);
+
+    EXPECT_TRUE (std::regex_match (unknownLabel.getText().toStdString(), withoutTimeLeft)) << unknownLabel.getText();
+
+    known.downloader->StopTransfer();
+    unknown.downloader->StopTransfer();
+    EXPECT_EQ (known.log.waitForStatus(), "ABORTED");
+    EXPECT_EQ (unknown.log.waitForStatus(), "ABORTED");
 }

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <mutex>
+
+#include "Install/OzmFileDownloaderWithResume.h"
 #include "Network/Sha256.h"
+#include "DroppingFileServer.h"
+#include "MessageLoop.h"
 #include "TempFolder.h"
 
 namespace
@@ -114,4 +119,127 @@ TEST (Sha256, PublishedDigestAttribute)
         if (c.logged)
             EXPECT_TRUE (log.lines[0].contains ("RX-404")) << c.name;
     }
+}
+
+//==============================================================================
+namespace
+{
+juce::MemoryBlock readFile (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return block;
+}
+
+class DigestDownloadTest  : public ::testing::Test
+{
+protected:
+    void SetUp() override   { ASSERT_TRUE (server.started); }
+
+    /** Downloads the server's file once with the digest and returns the status. */
+    juce::String download (std::optional<Sha256Digest> expected)
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            statuses.clear();
+        }
+
+        OzmFileDownloaderWithResume downloader (juce::URL (server.url()), destination, [this] (const juce::String& s)
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            statuses.add (s);
+        });
+        downloader.setAutomaticResume (AutomaticResume::Schedule (0.0, 0));
+        downloader.setExpectedDigest (expected);
+        downloader.StartTransfer ({});
+
+        TestSupport::pumpUntil ([this] { const std::lock_guard<std::mutex> lock (mutex); return ! statuses.isEmpty(); }, 20000);
+        const std::lock_guard<std::mutex> lock (mutex);
+        return statuses.isEmpty() ? juce::String ("(none)") : statuses[0];
+    }
+
+    juce::File partial() const  { return OzmFileDownloaderWithResume::partialFileFor (destination); }
+
+    Sha256Digest rightDigest() const  { return Sha256::of (server.content.getData(), server.content.getSize()); }
+
+    TestSupport::TempFolder temp;
+    TestSupport::DroppingFileServer server { makeContent (700000, 11) };
+    const juce::File destination = temp / "Setup.pkg";
+    std::mutex mutex;
+    juce::StringArray statuses;
+};
+}
+
+TEST_F (DigestDownloadTest, RightDigestOrNoneArrivesWrongDigestNeverReachesTheDestination)
+{
+    EXPECT_EQ (download (rightDigest()), "OK");
+    EXPECT_EQ (readFile (destination), server.content);
+
+    destination.deleteFile();
+    EXPECT_EQ (download (std::nullopt), "OK");
+    EXPECT_EQ (readFile (destination), server.content);
+
+    // A published digest that does not match: the file is deleted, not moved.
+    auto wrong = rightDigest();
+    wrong.bytes[31] ^= 1;
+    destination.deleteFile();
+
+    EXPECT_EQ (download (wrong), "ERROR: The downloaded file is damaged (checksum mismatch).");
+    EXPECT_EQ (juce::String (OzmFileDownloaderWithResume::checksumMismatchStatus), "ERROR: The downloaded file is damaged (checksum mismatch).");
+    EXPECT_FALSE (destination.exists());
+    EXPECT_FALSE (partial().exists());
+}
+
+TEST_F (DigestDownloadTest, TheKeptPartCountsAfterAResume)
+{
+    // A first attempt breaks off after 300,000 bytes and is resumed later.
+    server.plan = [] (int number, juce::int64) -> TestSupport::DroppingFileServer::Plan
+    {
+        return { number == 0 ? 300000 : -1 };
+    };
+
+    EXPECT_EQ (download (rightDigest()), "ABORTED");
+    EXPECT_EQ (partial().getSize(), 300000);
+
+    EXPECT_EQ (download (rightDigest()), "OK");
+    EXPECT_EQ (server.requests().back().range, "bytes=300000-");
+    EXPECT_EQ (readFile (destination), server.content);
+}
+
+TEST_F (DigestDownloadTest, ADamagedKeptPartIsCaughtAndTheNextAttemptStartsAfresh)
+{
+    // The kept part has one wrong byte (a disk fault, or another file's leftover).
+    juce::MemoryBlock kept (server.content.getData(), 250000);
+    static_cast<char*> (kept.getData())[1234] ^= 0x40;
+    ASSERT_TRUE (partial().replaceWithData (kept.getData(), kept.getSize()));
+
+    EXPECT_EQ (download (rightDigest()), OzmFileDownloaderWithResume::checksumMismatchStatus);
+    EXPECT_FALSE (destination.exists());
+    EXPECT_FALSE (partial().exists());
+
+    EXPECT_EQ (download (rightDigest()), "OK");
+    EXPECT_EQ (server.requests().back().range, "");
+    EXPECT_EQ (readFile (destination), server.content);
+}
+
+TEST_F (DigestDownloadTest, ADigestCheckedAcrossAutomaticResumes)
+{
+    server.plan = [] (int number, juce::int64) -> TestSupport::DroppingFileServer::Plan
+    {
+        return { number < 3 ? 100000 : -1 };
+    };
+
+    OzmFileDownloaderWithResume downloader (juce::URL (server.url()), destination, [this] (const juce::String& s)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        statuses.add (s);
+    });
+    downloader.setAutomaticResume (AutomaticResume::Schedule (0.01));
+    downloader.setExpectedDigest (rightDigest());
+    downloader.StartTransfer ({});
+
+    ASSERT_TRUE (TestSupport::pumpUntil ([this] { const std::lock_guard<std::mutex> lock (mutex); return ! statuses.isEmpty(); }, 20000));
+    EXPECT_EQ (statuses[0], "OK");
+    EXPECT_EQ (server.requests().size(), 4u);
+    EXPECT_EQ (readFile (destination), server.content);
 }

@@ -1,8 +1,18 @@
 #include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
 
 #include "Catalogue/KeptCatalogue.h"
 #include "Catalogue/PictureCache.h"
+#include "MainWindow/MainComponent.h"
+#include "Network/AsyncImageDownloader.h"
+#include "MessageLoop.h"
 #include "TempFolder.h"
+#include "TestHttpServer.h"
 
 namespace
 {
@@ -211,4 +221,279 @@ TEST (KeptCatalogue, DamagedOrForeignFilesAreNotRead)
     }
 
     EXPECT_FALSE (KeptCatalogue::load (folder.getFile()).has_value());
+}
+
+//==============================================================================
+namespace
+{
+std::string pngOfWidth (int width)
+{
+    juce::Image image (juce::Image::ARGB, width, 10, true);
+    image.clear (image.getBounds(), juce::Colour (0xff2080c0));
+    juce::PNGImageFormat png;
+    juce::MemoryOutputStream out;
+    png.writeImageToStream (image, out);
+    return std::string (static_cast<const char*> (out.getData()), out.getDataSize());
+}
+
+/** A picture server whose picture, validators and readiness the test sets. */
+class PictureServer
+{
+public:
+    PictureServer()
+    {
+        http.server().Get ("/pic.png", [this] (const httplib::Request& req, httplib::Response& res)
+        {
+            {
+                const std::lock_guard<std::mutex> lock (mutex);
+                conditionalHeaders.push_back (req.get_header_value ("If-None-Match") + "|" + req.get_header_value ("If-Modified-Since"));
+            }
+
+            for (int i = 0; i < 500 && holdAnswers; ++i)
+                std::this_thread::sleep_for (std::chrono::milliseconds (10));
+
+            const std::lock_guard<std::mutex> lock (mutex);
+
+            if ((! etag.empty() && req.get_header_value ("If-None-Match") == etag)
+                 || (! lastModified.empty() && req.get_header_value ("If-Modified-Since") == lastModified))
+            {
+                res.status = 304;
+                return;
+            }
+
+            if (! etag.empty())
+                res.set_header ("ETag", etag);
+
+            if (! lastModified.empty())
+                res.set_header ("Last-Modified", lastModified);
+
+            res.set_content (picture, "image/png");
+        });
+        started = http.start();
+    }
+
+    void set (const std::string& newPicture, const std::string& newEtag, const std::string& newLastModified)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        picture = newPicture;
+        etag = newEtag;
+        lastModified = newLastModified;
+    }
+
+    std::vector<std::string> requests()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return conditionalHeaders;
+    }
+
+    juce::String url() const   { return http.url ("/pic.png"); }
+
+    std::atomic<bool> holdAnswers { false };
+    bool started = false;
+    TestSupport::TestHttpServer http;
+
+private:
+    std::mutex mutex;
+    std::string picture, etag, lastModified;
+    std::vector<std::string> conditionalHeaders;
+};
+
+/** Runs one picture download to its end and returns the widths of the pictures handed over. */
+struct PictureFetch
+{
+    PictureFetch (const juce::String& address, std::shared_ptr<PictureCache> cache)
+        : downloader ("AsyncImageDownloader___" + address)
+    {
+        downloader.address = address;
+        downloader.cache = std::move (cache);
+        downloader.onImage = [this] (const juce::Image& image)
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            widths.push_back (image.getWidth());
+        };
+        downloader.startThread();
+    }
+
+    std::vector<int> finish()
+    {
+        TestSupport::pumpUntil ([this] { return ! downloader.isThreadRunning(); }, 10000);
+        return shown();
+    }
+
+    std::vector<int> shown()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return widths;
+    }
+
+    std::mutex mutex;
+    std::vector<int> widths;
+    AsyncImageDownloader downloader;
+};
+}
+
+TEST (PictureCacheDownload, AKeptPictureIsShownAtOnceThenRevalidated)
+{
+    TestSupport::TempFolder folder;
+    auto cache = std::make_shared<PictureCache> (folder.getFile());
+    PictureServer server;
+    ASSERT_TRUE (server.started);
+
+    // First start: fetched and kept with its ETag.
+    server.set (pngOfWidth (20), "\"v1\"", "");
+    EXPECT_EQ (PictureFetch (server.url(), cache).finish(), std::vector<int> { 20 });
+    EXPECT_EQ (server.requests().back(), "|");
+    ASSERT_TRUE (cache->find (server.url()).has_value());
+
+    // Next start: shown from the cache while the server has not answered yet,
+    // then confirmed with a 304; the picture is handed over once.
+    server.holdAnswers = true;
+    {
+        PictureFetch fetch (server.url(), cache);
+        EXPECT_TRUE (TestSupport::pumpUntil ([&] { return ! fetch.shown().empty(); }, 3000));
+        EXPECT_EQ (fetch.shown(), std::vector<int> { 20 });
+        server.holdAnswers = false;
+        EXPECT_EQ (fetch.finish(), std::vector<int> { 20 });
+    }
+    EXPECT_EQ (server.requests().back(), "\"v1\"|");
+
+    // The picture has changed on the server: the kept one first, then the new one, which is kept.
+    server.set (pngOfWidth (30), "\"v2\"", "");
+    EXPECT_EQ (PictureFetch (server.url(), cache).finish(), (std::vector<int> { 20, 30 }));
+    EXPECT_EQ (PictureCache::revalidationHeaders (*cache->find (server.url())), "If-None-Match: \"v2\"\r\n");
+
+    // A server with Last-Modified only is asked with If-Modified-Since.
+    server.set (pngOfWidth (40), "", "Mon, 14 Dec 2026 10:00:00 GMT");
+    EXPECT_EQ (PictureFetch (server.url(), cache).finish(), (std::vector<int> { 30, 40 }));
+    EXPECT_EQ (PictureFetch (server.url(), cache).finish(), std::vector<int> { 40 });
+    EXPECT_EQ (server.requests().back(), "|Mon, 14 Dec 2026 10:00:00 GMT");
+
+    // The server gone: the kept picture is still shown.
+    const auto address = server.url();
+    server.http.stop();
+    EXPECT_EQ (PictureFetch (address, cache).finish(), std::vector<int> { 40 });
+}
+
+TEST (PictureCacheDownload, AKeptFileThatIsNoLongerAPictureIsFetchedAgain)
+{
+    TestSupport::TempFolder folder;
+    auto cache = std::make_shared<PictureCache> (folder.getFile());
+    PictureServer server;
+    ASSERT_TRUE (server.started);
+    server.set (pngOfWidth (25), "\"v1\"", "");
+
+    ASSERT_TRUE (cache->store (server.url(), juce::MemoryBlock ("not a picture at all", 20), "\"v1\"", ""));
+
+    EXPECT_EQ (PictureFetch (server.url(), cache).finish(), std::vector<int> { 25 });
+    EXPECT_EQ (server.requests().back(), "|") << "an unconditional request";
+}
+
+//==============================================================================
+namespace
+{
+class OfflineStartTest  : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        picture = pngOfWidth (60);
+
+        server.server().Get ("/xmldownloads.asp", [this] (const httplib::Request&, httplib::Response& res)
+        {
+            if (! siteUp)
+            {
+                res.status = 503;
+                return;
+            }
+
+            res.set_content ("<Downloads BaseURL=\"" + server.url ("/").toStdString() + "\">"
+                             "<File CAT=\"1\" ImageURL=\"a.png\" FileURL=\"files/A.pkg\" Installer=\"1\" Mac=\"1\">Product A</File>"
+                             "<File CAT=\"1\" ImageURL=\"b.png\" FileURL=\"files/B.pkg\" Installer=\"1\" Mac=\"1\">Product B</File>"
+                             "<File CAT=\"3\" FileURL=\"files/M.pdf\">Manual</File>"
+                             "</Downloads>", "text/xml");
+        });
+        server.server().Get (R"(/(a|b)\.png)", [this] (const httplib::Request&, httplib::Response& res)
+        {
+            if (! siteUp)
+            {
+                res.status = 503;
+                return;
+            }
+
+            res.set_header ("ETag", "\"p\"");
+            res.set_content (picture, "image/png");
+        });
+        server.server().Get ("/", [] (const httplib::Request&, httplib::Response& res) { res.set_content ("OK", "text/plain"); });
+        ASSERT_TRUE (server.start());
+
+        savedHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+        setenv ("HOME", home.getFile().getFullPathName().toRawUTF8(), 1);
+        setenv ("TARNWICK_APPS_ROOT", home.getFile().getFullPathName().toRawUTF8(), 1);
+        setenv ("TARNWICK_SITE_URL", server.url ("/").toRawUTF8(), 1);
+    }
+
+    void TearDown() override
+    {
+        server.stop();
+        setenv ("HOME", savedHome.toRawUTF8(), 1);
+        unsetenv ("TARNWICK_APPS_ROOT");
+        unsetenv ("TARNWICK_SITE_URL");
+    }
+
+    static juce::String titleOf (MainComponent& mc)
+    {
+        auto* title = mc.getUI()->getLabel ("lbl_Title");
+        return title != nullptr ? title->getText() : juce::String ("(no title)");
+    }
+
+    std::string picture;
+    std::atomic<bool> siteUp { true };
+    TestSupport::TestHttpServer server;
+    TestSupport::TempFolder home;
+    juce::String savedHome;
+};
+}
+
+TEST_F (OfflineStartTest, WithoutTheSiteTheLastCatalogueIsShownWithItsDate)
+{
+    juce::String onlineTitle;
+
+    {
+        MainComponent mc (juce::StringArray {});
+        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return mc.getTiles().size() == 2; }, 10000));
+        onlineTitle = titleOf (mc);
+        EXPECT_FALSE (onlineTitle.startsWith ("Offline"));
+    }
+
+    const auto kept = KeptCatalogue::load (KeptCatalogue::defaultFile());
+    ASSERT_TRUE (kept.has_value());
+    EXPECT_TRUE (kept->document.contains ("Product B"));
+    EXPECT_LT (std::abs ((juce::Time::getCurrentTime() - kept->received).inSeconds()), 60.0);
+
+    // The site is down: the kept list, its pictures from the cache, and the notice.
+    siteUp = false;
+    {
+        MainComponent mc (juce::StringArray {});
+        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return mc.getTiles().size() == 2; }, 10000));
+        EXPECT_EQ (mc.getCatalogue().size(), 3);
+        EXPECT_EQ (titleOf (mc), KeptCatalogue::offlineNotice (kept->received));
+        EXPECT_EQ (mc.getTiles()[0]->getImage().getWidth(), 324) << "a tile with its picture";
+        EXPECT_TRUE (TestSupport::pumpUntil ([&] { return ! mc.getDialog()->isVisible(); }, 3000)) << "no error dialog over the list";
+
+        // Back online: the next start shows the current list under the usual title.
+        siteUp = true;
+        mc.Start();
+        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return titleOf (mc) == onlineTitle; }, 10000)) << titleOf (mc);
+        EXPECT_EQ (mc.getCatalogue().size(), 3);
+    }
+}
+
+TEST_F (OfflineStartTest, WithoutTheSiteAndWithoutAKeptListTheErrorIsShownAsBefore)
+{
+    siteUp = false;
+    MainComponent mc (juce::StringArray {});
+
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return mc.getDialog()->isVisible() && mc.getDialog()->title == "ERROR!"; }, 10000));
+    EXPECT_TRUE (mc.getCatalogue().isEmpty());
+    EXPECT_FALSE (titleOf (mc).startsWith ("Offline"));
 }

@@ -72,7 +72,7 @@ public:
 
     /** The digest the finished file must have; none means it is not checked.
         Set before StartTransfer. */
-    void setExpectedDigest (std::optional<Sha256Digest> digest)    { expectedDigest = digest; }
+    void setExpectedDigest (std::optional<Sha256Digest> published)   { expectedDigest = published; }
 
     /** The waits between automatic attempts (the real seconds by default).
         Set before StartTransfer. */
