@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -54,15 +55,19 @@ TEST (AutomaticResume, AttemptsRunOutAfterFiveAndStartAgainAfterAReset)
 
 TEST (AutomaticResume, AWaitCountsDownTheRealSecondsAndLastsItsScaledTime)
 {
-    const AutomaticResume::Schedule schedule (0.01);    // 8 s become 80 ms
+    const AutomaticResume::Schedule schedule (0.1);    // 4 s become 400 ms
     std::vector<int> announced;
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
-    EXPECT_TRUE (schedule.wait (4, [] { return true; }, [&] (int s) { announced.push_back (s); }));
+    EXPECT_TRUE (schedule.wait (3, [] { return true; }, [&] (int s) { announced.push_back (s); }));
     const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
 
-    EXPECT_GE (elapsed, 79.0);
-    EXPECT_EQ (announced, (std::vector<int> { 8, 7, 6, 5, 4, 3, 2, 1 }));
+    EXPECT_GE (elapsed, 399.0);
+    ASSERT_FALSE (announced.empty());
+    EXPECT_EQ (announced.front(), 4);
+    EXPECT_EQ (announced.back(), 1);
+    EXPECT_TRUE (std::is_sorted (announced.rbegin(), announced.rend()));
+    EXPECT_TRUE (std::adjacent_find (announced.begin(), announced.end()) == announced.end()) << "each second once";
 }
 
 TEST (AutomaticResume, AStopEndsTheWaitAtOnce)

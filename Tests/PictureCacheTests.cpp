@@ -272,6 +272,12 @@ public:
         started = http.start();
     }
 
+    ~PictureServer()
+    {
+        holdAnswers = false;
+        http.stop();
+    }
+
     void set (const std::string& newPicture, const std::string& newEtag, const std::string& newLastModified)
     {
         const std::lock_guard<std::mutex> lock (mutex);

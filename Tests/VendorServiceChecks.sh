@@ -83,7 +83,7 @@ files)
         digest=$(xmllint --xpath "string(/Downloads/File[$i]/@SHA256)" "$xml")
         [ -n "$digest" ] || continue
         path=$(xmllint --xpath "string(/Downloads/File[$i]/@FileURL)" "$xml")
-        path=files/${path##*/files/}
+        path=files/${path##*files/}
         expect_eq "$(sha256sum "$state/www/$path" | cut -d' ' -f1)" "$digest" "SHA256 of $path"
     done
     pkgs=$(find "$state/www/files" -name '*.pkg' -size +24M | wc -l)

@@ -54,7 +54,9 @@ bool Schedule::wait (int attempt,
                 onSecondsLeft (secondsLeft);
         }
 
-        juce::Thread::sleep (juce::jlimit (1, 50, (int) (totalMs - elapsed)));
+        // Short steps: a stop is noticed at once, and no second of the countdown is skipped.
+        const auto step = juce::jmin (totalMs - elapsed, totalMs / (double) realSeconds / 4.0, 50.0);
+        juce::Thread::sleep (juce::jmax (1, (int) step));
     }
 }
 }
