@@ -13,6 +13,7 @@
 #include "MainWindow/COzmLogo.h"
 #include "MainWindow/CoverMaskComponent.h"
 #include "MainWindow/OzmDialogWindow.h"
+#include "MainWindow/SearchController.h"
 #include "Network/AsyncHttpStringGet.h"
 #include "Network/AsyncImageDownloader.h"
 #include "Install/OzmFileDownloaderWithResume.h"
@@ -88,6 +89,13 @@ public:
     const juce::String& getSettingsFolder() const noexcept   { return settingsFolder; }
     const juce::Array<AppInfo>& getInstalledApps() const     { return installedApps; }
     juce::PropertiesFile* getSettings() const noexcept       { return settings.get(); }
+    SearchController* getSearch() const noexcept             { return searchController.get(); }
+    juce::FileChooser* getFolderChooser() const noexcept     { return folderChooser.get(); }
+
+    /** Handles the folder chooser's result: a folder becomes the download
+        folder (stored in the settings), no folder (cancelled) switches back to
+        the system temporary directory. */
+    void downloadFolderChosen (const juce::File& chosenFolder);
 
     /** The vendor's web site (ending with "/"): $TARNWICK_SITE_URL or the bundled local service. */
     static juce::String siteAddressSetting();
@@ -126,9 +134,6 @@ private:
     std::unique_ptr<juce::PropertiesFile> settings;
     std::unique_ptr<PluginUI> ui;
     std::unique_ptr<OzmDialogWindow> dialog;
-    std::unique_ptr<juce::Component> searchBox;
-    std::unique_ptr<juce::ToggleButton> extendedModeToggle;
-    std::unique_ptr<CoverMaskComponent> coverMask;
     std::unique_ptr<COzmLogo> logo;
     juce::Component tileContainer;
     juce::Viewport tileViewport;
@@ -142,13 +147,12 @@ private:
     std::unique_ptr<OzmFileDownloaderWithResume> downloader;
     juce::OwnedArray<AsyncImageDownloader> imageDownloaders;
     juce::OwnedArray<ClickableImage> tiles;
+    std::unique_ptr<SearchController> searchController;
     std::unique_ptr<juce::FileChooser> folderChooser;
     std::unique_ptr<juce::ChildProcess> installerProcess;
     juce::String downloadFolder;
     juce::String downloadedFilePath;
     juce::String autoInstallName;
-    juce::String lastSearchText;
-    bool extendedSearch = false;
     juce::Array<AppInfo> installedApps;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
