@@ -29,6 +29,7 @@ std::optional<DialogMessage> forOutcome (const DownloadOutcome& outcome)
         case Kind::serverRefused:
         case Kind::cannotWrite:
         case Kind::cannotMove:
+        case Kind::checksumMismatch:
         case Kind::invalidName:
             break;
     }

@@ -17,6 +17,7 @@ bool DownloadOutcome::isError() const noexcept
         case Kind::serverRefused:
         case Kind::cannotWrite:
         case Kind::cannotMove:
+        case Kind::checksumMismatch:
         case Kind::invalidName:
             return true;
 
@@ -42,6 +43,7 @@ juce::String DownloadOutcome::statusText() const
         case Kind::serverRefused:   return "ERROR: Server answered " + detail + ".";
         case Kind::cannotWrite:     return "ERROR: Cannot write to temp file.";
         case Kind::cannotMove:      return "ERROR: Cannot move the downloaded file to " + detail + ".";
+        case Kind::checksumMismatch: return checksumMismatchText;
         case Kind::invalidName:     return "ERROR: The file address names no file.";
     }
 

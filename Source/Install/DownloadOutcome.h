@@ -19,8 +19,12 @@ struct DownloadOutcome
         serverRefused,  // the server answered with an HTTP error; detail: the status code
         cannotWrite,    // the partial file could not be opened or written
         cannotMove,     // the finished file could not be moved into place; detail: the destination
+        checksumMismatch, // the finished file's digest differs from the published one; it was deleted
         invalidName     // the address names no file that may be written
     };
+
+    /** The status text of a checksumMismatch. */
+    static constexpr const char* checksumMismatchText = "ERROR: The downloaded file is damaged (checksum mismatch).";
 
     Kind kind = Kind::quiet;
     juce::String detail;

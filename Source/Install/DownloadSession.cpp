@@ -97,6 +97,7 @@ void DownloadSession::start()
                                                                 destination != juce::File() ? destination
                                                                                             : juce::File::getSpecialLocation (juce::File::tempDirectory),
                                                                 nullptr);
+    downloader->setExpectedDigest (context.expectedDigest);
 
     // Called on the download thread: the outcome travels to the message thread as a value.
     downloader->onOutcome = [weakSelf] (const DownloadOutcome& outcome)

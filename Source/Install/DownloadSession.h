@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "Catalogue/Catalogue.h"
@@ -67,6 +68,7 @@ public:
         juce::Component* overlayParent = nullptr;   ///< the overlay covers this component
         OzmDialogWindow* dialog = nullptr;          ///< the window's message dialog
         std::function<bool()> runInstallerSwitch;   ///< the "RUN INSTALLER" switch, read when the file is complete
+        std::optional<Sha256Digest> expectedDigest; ///< the digest the vendor published for the file, if any
     };
 
     /** Prepares the download of the entry into the destination. A default File

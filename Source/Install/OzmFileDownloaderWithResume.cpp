@@ -21,7 +21,7 @@ OzmFileDownloaderWithResume::~OzmFileDownloaderWithResume()
     keepRunning = false;
     stopTimer();
 
-    // Cancelling the response ends a blocking read, so the thread ends by
+    // Cancelling the request ends a blocking wait, so the thread ends by
     // itself within about a second even when the server has gone silent. It is
     // waited for rather than killed: a killed thread could leave the network
     // library's locks held or touch this object after it has gone.
@@ -71,10 +71,15 @@ void OzmFileDownloaderWithResume::timerCallback()
         return;
     }
 
+    // The transfer thread shows the countdown of a retry wait itself.
+    if (waitingToRetry)
+        return;
+
     if (secondsWithoutData.fetch_add (1) >= timeoutSeconds)
     {
-        quietStop = false;
-        keepRunning = false;
+        // This attempt has stalled: it ends, and the transfer thread decides
+        // whether another one follows.
+        attemptRunning = false;
         cancelStream();
         return;
     }
@@ -82,11 +87,21 @@ void OzmFileDownloaderWithResume::timerCallback()
     const auto received = bytesDownloaded.load();
     const auto sinceLastTick = received - bytesAtLastTick.exchange (received);
     const auto kilobytesPerSecond = sinceLastTick > 0 ? sinceLastTick / 1024 : (juce::int64) 0;
-
-    const auto text = captionPrefix + " " + juce::String (received / 1024) + " KB ("
-                        + juce::String (kilobytesPerSecond) + " KB/s)";
-
     const auto expected = expectedTotalBytes.load();
+
+    const auto now = juce::Time::getMillisecondCounterHiRes() / 1000.0;
+
+    if (restartEstimate.exchange (false))
+        timeLeft.restart (now, received);
+    else
+        timeLeft.addSample (now, received);
+
+    auto text = captionPrefix + " " + juce::String (received / 1024) + " KB ("
+                  + juce::String (kilobytesPerSecond) + " KB/s)";
+
+    if (lengthAnnounced)
+        text << TimeLeftEstimator::suffixFor (timeLeft.secondsLeft (expected));
+
     const auto fraction = juce::jlimit (0.0, 1.0, (double) received / (double) (expected > 0 ? expected : 1));
 
     progressLabel->SetProgress (fraction, text);
@@ -115,15 +130,72 @@ void OzmFileDownloaderWithResume::run()
 
 DownloadOutcome OzmFileDownloaderWithResume::transfer()
 {
+    for (bool isRetry = false;; isRetry = true)
+    {
+        secondsWithoutData = 0;
+        attemptRunning = true;
+
+        const auto attempt = transferOnce (isRetry);
+
+        if (! attempt.connectionLost || ! keepRunning)
+            return attempt.outcome;
+
+        // Consecutive attempts without any data use up the series; one that
+        // got data through starts it afresh.
+        if (attempt.receivedData)
+            retrySchedule.reset();
+
+        if (! retrySchedule.hasAttemptsLeft())
+            return attempt.outcome;
+
+        const auto number = retrySchedule.beginNextAttempt();
+
+        {
+            const juce::ScopedLock sl (displayLock);
+            waitingToRetry = true;
+        }
+
+        secondsWithoutData = 0;
+
+        const auto waited = retrySchedule.wait (number,
+                                                [this] { return keepRunning.load(); },
+                                                [this, number] (int secondsLeft) { showRetryWait (secondsLeft, number); });
+
+        {
+            const juce::ScopedLock sl (displayLock);
+            waitingToRetry = false;
+        }
+
+        if (! waited)
+            return endedIncomplete();   // stopped by the user (or the owner) during the wait
+    }
+}
+
+void OzmFileDownloaderWithResume::showRetryWait (int secondsLeft, int attempt)
+{
+    const juce::ScopedLock sl (displayLock);
+
+    if (! transferEnded)
+        progressLabel->SetProgress (progressLabel->getProgress(), AutomaticResume::waitingText (secondsLeft, attempt));
+}
+
+OzmFileDownloaderWithResume::Attempt OzmFileDownloaderWithResume::transferOnce (bool isRetry)
+{
     // A link in the partial file's place is removed, never followed; bytes
     // that nothing identifies as the remote file's beginning are not resumed.
     auto identity = ResumeIdentity::read (partialFile);
     juce::int64 offset = LocalFiles::plainFileSize (partialFile);
 
     if (partialFile.isSymbolicLink() || (offset > 0 && (! identity || identity->totalLength <= offset)))
+        offset = startFromZero();
+
+    if (! prepareDigest (offset))
     {
-        discardPartialFile();
-        offset = 0;
+        if (! keepRunning)
+            return { endedIncomplete() };
+
+        // A kept part that cannot be read back is of no use.
+        offset = startFromZero();
     }
 
     // At most two requests: the second one, without a range, only when the
@@ -134,6 +206,7 @@ DownloadOutcome OzmFileDownloaderWithResume::transfer()
 
         auto refusal = Refusal::none;
         bool accepted = false;
+        bool receivedData = false;
         juce::int64 total = -1;
         std::unique_ptr<LocalFiles::Writer> out;
         auto request = std::make_shared<FileTransfer> (url);
@@ -143,7 +216,7 @@ DownloadOutcome OzmFileDownloaderWithResume::transfer()
             currentTransfer = request;
         }
 
-        request->shouldContinue = [this] { return keepRunning.load(); };
+        request->shouldContinue = [this] { return keepRunning.load() && attemptRunning.load(); };
 
         // Decided before any byte of the body arrives, so that an error page,
         // another file's tail or an unwanted whole file never reaches the
@@ -214,8 +287,10 @@ DownloadOutcome OzmFileDownloaderWithResume::transfer()
             if (! out->write (data, size))
                 return false;
 
+            addToDigest (data, size);
             bytesDownloaded += (juce::int64) size;
             secondsWithoutData = 0;
+            receivedData = true;
             return true;
         };
 
@@ -228,24 +303,26 @@ DownloadOutcome OzmFileDownloaderWithResume::transfer()
             currentTransfer.reset();
         }
 
+        // The inactivity limit ended this attempt, not the user.
+        const auto stalled = keepRunning && ! attemptRunning;
+
         switch (refusal)
         {
-            case Refusal::httpError:    return outcome (DownloadOutcome::Kind::serverRefused, juce::String (request->getResponse().statusCode));
-            case Refusal::cannotWrite:  return outcome (DownloadOutcome::Kind::cannotWrite);
+            case Refusal::httpError:    return { outcome (DownloadOutcome::Kind::serverRefused, juce::String (request->getResponse().statusCode)) };
+            case Refusal::cannotWrite:  return { outcome (DownloadOutcome::Kind::cannotWrite) };
             case Refusal::tooLong:
                 discardPartialFile();
-                return outcome (DownloadOutcome::Kind::serverRefused, "more bytes than it announced");
+                return { outcome (DownloadOutcome::Kind::serverRefused, "more bytes than it announced") };
             case Refusal::restart:
                 // A server that ignores the range (200, also when If-Range
                 // tells it the file has changed), answers a range other than
                 // the partial file's tail of the same file, or cannot serve it
                 // (416) is asked for the whole file: appending anything else
                 // would corrupt the partial file.
-                if (! keepRunning)
-                    return endedIncomplete();
+                if (! keepRunning || ! attemptRunning)
+                    return { endedIncomplete(), stalled };
 
-                discardPartialFile();
-                offset = 0;
+                offset = startFromZero();
                 continue;
             case Refusal::none:
                 break;
@@ -254,20 +331,36 @@ DownloadOutcome OzmFileDownloaderWithResume::transfer()
         switch (result)
         {
             case FileTransfer::Result::unreachable:
-                return keepRunning ? outcome (DownloadOutcome::Kind::unreachable) : endedIncomplete();
+                if (stalled)
+                    return { endedIncomplete(), true };
+
+                // On a first attempt an unreachable server is reported at once;
+                // after a lost connection it is one more failed attempt.
+                return keepRunning ? Attempt { outcome (DownloadOutcome::Kind::unreachable), isRetry }
+                                   : Attempt { endedIncomplete() };
             case FileTransfer::Result::writeFailed:
-                return outcome (DownloadOutcome::Kind::cannotWrite);
+                return { outcome (DownloadOutcome::Kind::cannotWrite) };
             case FileTransfer::Result::stopped:
-                return accepted ? finish (false) : endedIncomplete();
+                if (! accepted)
+                    return { endedIncomplete(), stalled };
+
+                return ended (false, receivedData);
             case FileTransfer::Result::complete:
-                return finish (true);
+                return ended (true, receivedData);
             case FileTransfer::Result::declined:
             case FileTransfer::Result::brokenOff:
                 break;
         }
 
-        return finish (false);
+        return ended (false, receivedData);
     }
+}
+
+juce::int64 OzmFileDownloaderWithResume::startFromZero()
+{
+    discardPartialFile();
+    prepareDigest (0);
+    return 0;
 }
 
 void OzmFileDownloaderWithResume::discardPartialFile()
@@ -276,22 +369,88 @@ void OzmFileDownloaderWithResume::discardPartialFile()
     ResumeIdentity::remove (partialFile);
 }
 
+bool OzmFileDownloaderWithResume::prepareDigest (juce::int64 offset)
+{
+    if (! expectedDigest.has_value() || digestedBytes == offset)
+        return true;
+
+    // The kept part goes into the digest first. When it is the part this
+    // downloader wrote itself, its digest is simply carried on.
+    digest.reset();
+    digestedBytes = -1;
+
+    if (offset > 0 && ! digest.updateFromFile (partialFile, offset, [this] { return keepRunning.load(); }))
+        return false;
+
+    digestedBytes = offset;
+    return true;
+}
+
+void OzmFileDownloaderWithResume::addToDigest (const void* data, size_t size)
+{
+    if (expectedDigest.has_value())
+    {
+        digest.update (data, size);
+        digestedBytes += (juce::int64) size;
+    }
+}
+
 void OzmFileDownloaderWithResume::startCounting (juce::int64 offset, juce::int64 announcedLength)
 {
     reportedLength = announcedLength;
     expectedTotalBytes = offset + reportedLength;
     bytesDownloaded = offset;
     bytesAtLastTick = offset;
+    lengthAnnounced = announcedLength >= 0;
+    restartEstimate = true;
 }
 
-DownloadOutcome OzmFileDownloaderWithResume::finish (bool streamEndedCleanly)
+bool OzmFileDownloaderWithResume::isComplete (bool streamEndedCleanly) const
 {
-    // Without an announced length only an end of the stream without an error
-    // is complete: a stop or a broken connection must never count as "OK".
-    const auto complete = reportedLength >= 0 ? bytesDownloaded == expectedTotalBytes
-                                              : streamEndedCleanly;
-    if (! complete)
-        return endedIncomplete();
+    // With a known total exactly that many bytes make the file. Without one
+    // only an end of the stream without an error is complete: a stop or a
+    // broken connection must never count as "OK".
+    return reportedLength >= 0 ? bytesDownloaded == expectedTotalBytes
+                               : streamEndedCleanly;
+}
+
+OzmFileDownloaderWithResume::Attempt OzmFileDownloaderWithResume::ended (bool streamEndedCleanly, bool receivedData)
+{
+    if (isComplete (streamEndedCleanly))
+        return { finish(), false, receivedData };
+
+    // Bytes are missing. Unless the user (or the owner) stopped the transfer,
+    // the connection was lost and another attempt may follow.
+    return { endedIncomplete(), keepRunning.load(), receivedData };
+}
+
+DownloadOutcome OzmFileDownloaderWithResume::finish()
+{
+    if (expectedDigest.has_value())
+    {
+        // The digest covers exactly the bytes of the partial file; should it
+        // not (it cannot be carried on), the file is read back in full.
+        if (digestedBytes != LocalFiles::plainFileSize (partialFile))
+        {
+            digest.reset();
+            digest.updateFromFile (partialFile, -1);
+        }
+
+        const auto actual = digest.finish();
+        const auto computed = digest.isValid();
+        digestedBytes = -1;
+
+        if (! computed || actual != *expectedDigest)
+        {
+            // Damaged on the way or not the file the vendor published: it is
+            // never moved into place, and a new attempt starts from scratch.
+            discardPartialFile();
+            juce::Logger::writeToLog ("Download of " + url.toString (false) + ": SHA-256 "
+                                      + (computed ? actual.toHex() : juce::String ("not computed"))
+                                      + " instead of " + expectedDigest->toHex());
+            return outcome (DownloadOutcome::Kind::checksumMismatch);
+        }
+    }
 
     if (! partialFile.moveFileTo (destinationFile))
         return outcome (DownloadOutcome::Kind::cannotMove, destinationFile.getFullPathName());
