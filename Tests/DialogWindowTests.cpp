@@ -16,7 +16,7 @@ class Worker  : public juce::Thread
 {
 public:
     explicit Worker (std::function<void()> jobToRun) : juce::Thread ("DialogTestWorker"), job (std::move (jobToRun)) {}
-    ~Worker() override { stopThread (2000); }
+    ~Worker() override { stopThread (-1); }   // waited for, never killed
     void run() override { job(); }
 
 private:
@@ -266,8 +266,10 @@ TEST_F (DialogTest, WorkerBeingStoppedWhileWaitingForTheLockGivesUp)
         juce::Thread::sleep (5);
     juce::Thread::sleep (50);
 
+    // Without the message loop the worker can only end by giving up on the
+    // lock; were it to wait for it, this wait would never end.
     const auto before = juce::Time::getMillisecondCounterHiRes();
-    EXPECT_TRUE (worker.stopThread (2000));
+    EXPECT_TRUE (worker.stopThread (-1));
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - before, 1000.0);
 
     TestSupport::pumpFor (20);

@@ -613,6 +613,9 @@ void MainComponent::sessionFinished (DownloadSession*, const DownloadSession::Re
             break;
 
         case Ending::revealed:
+            endAutomaticInstall (1, "the file was downloaded but no installer was run", result.dialogTicket);
+            break;
+
         case Ending::failed:
         case Ending::noPackageInArchive:
             endAutomaticInstall (1, result.reason, result.dialogTicket);

@@ -70,6 +70,11 @@ status=$?
 
 reason=$(grep '^tarnwick: ' "$work/stderr")
 [ "$(grep -c '^tarnwick: ' "$work/stderr")" -eq 1 ] || fail "expected one 'tarnwick: ' line on standard error, got: $(cat "$work/stderr")"
-[ -f "$record" ] && fail "an installer was opened: $(cat "$record")"
+# The stand-in opener also shows folders: an archive without a package has its
+# unpacking folder shown, and no case may open a package.
+if [ "$case_name" = no-package ]; then
+    grep -q '_INSTALLER$' "$record" 2>/dev/null || fail "the unpacking folder was not shown: $(cat "$record" 2>/dev/null)"
+fi
+[ -f "$record" ] && grep -qi 'pkg$' "$record" && fail "an installer was opened: $(cat "$record")"
 echo "$case_name: $reason"
 echo "automatic install failure ($case_name) passed"
