@@ -47,8 +47,7 @@ protected:
 };
 }
 
-// Fails on its first runs and is held back until looked into.
-TEST_F (Search, DISABLED_TheSearchBoxOffersTheLastTextAndModeAgain)
+TEST_F (Search, TheSearchBoxOffersTheLastTextAndModeAgain)
 {
     start();
     report ("lbl_Search", 0.0);
@@ -60,7 +59,12 @@ TEST_F (Search, DISABLED_TheSearchBoxOffersTheLastTextAndModeAgain)
     EXPECT_EQ (box->getTitleLabel().getText(), "Search Software installer or other files: ");
     EXPECT_EQ (box->getEditor().getWidth(), 560);
     EXPECT_EQ (box->getEditor().getHeight(), 36);
-    EXPECT_EQ (mc->getUI()->getChildren().getLast(), box) << "on top of the engine's other children";
+    EXPECT_EQ (box->getParentComponent(), mc->getUI());
+    // Above every other child of the engine; only always-on-top ones (the
+    // tooltip window) may lie over it.
+    const auto& children = mc->getUI()->getChildren();
+    for (int i = children.indexOf (box) + 1; i < children.size(); ++i)
+        EXPECT_TRUE (children[i]->isAlwaysOnTop()) << "child " << i << " over the search box";
 
     auto* toggle = search().getExtendedModeToggle();
     ASSERT_NE (toggle, nullptr);
@@ -121,8 +125,7 @@ TEST_F (Search, ATileSearchScrollsHoversAndCoversEverythingButTheTileForAWhile)
     EXPECT_TRUE (first->hover);
 }
 
-// Fails on its first runs and is held back until looked into.
-TEST_F (Search, DISABLED_TheCoverIsABlurredPictureOfThePage)
+TEST_F (Search, TheCoverIsABlurredPictureOfThePage)
 {
     start();
     searchFor ("Gamma", false);
@@ -155,8 +158,7 @@ TEST_F (Search, DISABLED_TheCoverIsABlurredPictureOfThePage)
     EXPECT_NE (mask->image.getPixelAt (100, 150).getAlpha(), 0) << "the first tile is painted into the picture";
 }
 
-// Fails on its first runs and is held back until looked into.
-TEST_F (Search, DISABLED_ATileInTheLastRowScrollsAsFarAsPossibleAndTheHoleStaysOverIt)
+TEST_F (Search, ATileInTheLastRowScrollsAsFarAsPossibleAndTheHoleStaysOverIt)
 {
     // Ten products: four rows, more than the view shows.
     for (int i = 4; i <= 10; ++i)
@@ -217,8 +219,7 @@ TEST_F (Search, ClosingTheWindowDuringTheHoldIsClean)
     SUCCEED();
 }
 
-// Fails on its first runs and is held back until looked into.
-TEST_F (Search, DISABLED_ATextOnlyInTheExtraFileListOpensTheListWithTheMatchSelected)
+TEST_F (Search, ATextOnlyInTheExtraFileListOpensTheListWithTheMatchSelected)
 {
     start();
     auto* list = extraFileList();
@@ -231,14 +232,14 @@ TEST_F (Search, DISABLED_ATextOnlyInTheExtraFileListOpensTheListWithTheMatchSele
     EXPECT_TRUE (list->isVisible());
     EXPECT_TRUE (mc->getUI()->getChildComponentByID ("btn_DownloadExtraFile")->isVisible());
     EXPECT_EQ (list->selectedId, indexOf ("Alpha Synth User Manual"));
-    EXPECT_TRUE (list->isListOpen());
+    EXPECT_TRUE (TestSupport::pumpUntil ([&] { return list->isListOpen(); }, waitMs));
 
     // "select" matches the first entry, "-- Select file to download --".
     list->Hide();
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! list->isListOpen(); }, waitMs));
     searchFor ("select", false);
     EXPECT_EQ (list->selectedId, -1);
-    EXPECT_TRUE (list->isListOpen());
+    EXPECT_TRUE (TestSupport::pumpUntil ([&] { return list->isListOpen(); }, waitMs));
 }
 
 TEST_F (Search, TheListOpenedByASearchStaysOpenAfterTheSearchBoxFades)
