@@ -90,6 +90,41 @@ TEST_F (Search, TheSearchBoxOffersTheLastTextAndModeAgain)
     EXPECT_EQ (search().getLastSearchText(), "nothing like this");
 }
 
+TEST_F (Search, TickingExtendedModeLeavesTheTypingInTheSearchLine)
+{
+    start();
+    report ("lbl_Search", 0.0);
+    auto* box = search().getSearchBox();
+    auto* toggle = search().getExtendedModeToggle();
+    ASSERT_NE (box, nullptr);
+    ASSERT_NE (toggle, nullptr);
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return box->getEditor().hasKeyboardFocus (false); }, waitMs));
+
+    // A real click through the window: press and release on the check box.
+    auto* peer = mc->getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto at = mc->getLocalPoint (toggle, toggle->getLocalBounds().getCentre()).toFloat();
+    auto time = juce::Time::currentTimeMillis();
+    juce::Desktop::setMousePosition (mc->localPointToGlobal (at).roundToInt());
+    for (auto mods : { WidgetTest::leftButton, juce::ModifierKeys() })
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, ++time);
+    TestSupport::pumpFor (100);
+
+    EXPECT_TRUE (toggle->getToggleState());
+    EXPECT_TRUE (box->getEditor().hasKeyboardFocus (false));
+
+    // Return in the line confirms the search in extended mode.
+    for (auto c : juce::String ("delta"))
+        box->getEditor().keyPressed (juce::KeyPress ((int) c, {}, c));
+    box->getEditor().keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return currentTab() == 1; }, waitMs));
+    EXPECT_TRUE (search().isExtendedSearch());
+    EXPECT_EQ (search().getLastSearchText(), "delta");
+    ASSERT_NE (resultsView(), nullptr);
+    EXPECT_EQ (resultsView()->getLinks().size(), 1);
+}
+
 TEST_F (Search, ATileSearchScrollsHoversAndCoversEverythingButTheTileForAWhile)
 {
     start();

@@ -33,6 +33,10 @@ void SearchController::openSearchBox()
 
     extendedModeToggle = std::make_unique<juce::ToggleButton> ("Extended mode");
     extendedModeToggle->setToggleState (extendedSearch, juce::dontSendNotification);
+    // Ticking the box leaves the keyboard focus in the search line, so that
+    // typing goes on there and Return still confirms the search.
+    extendedModeToggle->setWantsKeyboardFocus (false);
+    extendedModeToggle->setMouseClickGrabsKeyboardFocus (false);
     searchBox->addAndMakeVisible (*extendedModeToggle);
     extendedModeToggle->setSize (200, 24);
     extendedModeToggle->setCentrePosition (searchBox->proportionOfWidth (0.5f), searchBox->proportionOfHeight (0.25f));
