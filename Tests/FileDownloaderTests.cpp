@@ -726,6 +726,7 @@ protected:
     {
         log.clear();
         OzmFileDownloaderWithResume downloader (juce::URL (server.url (path)), file, log.callback());
+        downloader.setAutomaticResume (AutomaticResume::Schedule (0.0, 0));   // every resume by hand
         downloader.StartTransfer ({});
         return log.waitForStatus (20000);
     }
@@ -759,6 +760,7 @@ TEST_F (ResumeIntegrityTest, TheIdentityIsKeptAndSentBackAsIfRange)
 
     // An honest resume sends the stored ETag along with the range.
     file.deleteFile();
+    server.serve (first, "\"v1\"");
     leavePartial (file, prefix (first, 1000), "\"v1\"", 50000);
     EXPECT_EQ (download ("/files/Setup.pkg", file), "OK");
     EXPECT_EQ (server.log(), std::vector<std::string> { "bytes=1000-|\"v1\"" });
