@@ -229,16 +229,49 @@ TEST_F (GroupFixture, TitleIsPlacedByTheJustification)
     EXPECT_LT (centred, 100);
 }
 
-TEST (OzmCustomGroupComponent, ClassicStyleAndTinySizesPaintWithoutTrouble)
+TEST (OzmCustomGroupComponent, ClassicStyleAndTinySizesDrawTheirFrame)
 {
+    const juce::Colour outline (0xFF20C020), text (0xFFC02020);
+
     for (auto style : { 0, 1, 2 })
     {
         for (auto size : { 0, 5, 30 })
         {
+            SCOPED_TRACE (juce::String (style) + " at " + juce::String (size));
             OzmCustomGroupComponent group ("grp", "Caption");
             group.groupStyle = style;
+            group.setColour (juce::GroupComponent::outlineColourId, outline);
+            group.setColour (juce::GroupComponent::textColourId, text);
             group.setSize (size, size);
-            EXPECT_TRUE (render (group).isValid());
+            const auto image = render (group);
+
+            if (size == 0)
+            {
+                EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0);
+                continue;
+            }
+
+            // Something is drawn, and only in the frame's colours (blended at
+            // the edges): the classic outline, the filled body, or the framed
+            // style's title bar in the text's contrasting colour.
+            int drawn = 0;
+
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x)
+                    if (image.getPixelAt (x, y).getAlpha() > 0)
+                        ++drawn;
+
+            EXPECT_GT (drawn, 0);
+
+            if (size == 30)
+            {
+                if (style == 0)
+                    EXPECT_TRUE (near (image.getPixelAt (1, 20), outline, 80)) << "the classic outline down the left side";
+                else if (style == 1)
+                    EXPECT_TRUE (near (image.getPixelAt (15, 25), outline)) << "the filled body";
+                else
+                    EXPECT_EQ (image.getPixelAt (15, 25).getAlpha(), 0) << "a framed group is hollow";
+            }
         }
     }
 }

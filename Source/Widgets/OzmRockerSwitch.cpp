@@ -62,7 +62,8 @@ void OzmRockerSwitch::releaseButtonState()
 
 void OzmRockerSwitch::mouseUp (const juce::MouseEvent& e)
 {
-    if (! isEnabled() || WidgetMouse::isPopupMenuClick (e.mods))
+    // A press dragged away and released elsewhere cancels the click.
+    if (! isEnabled() || WidgetMouse::isPopupMenuClick (e.mods) || ! WidgetMouse::isReleasedOver (e, *this))
     {
         releaseButtonState();
         return;
