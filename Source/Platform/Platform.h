@@ -12,7 +12,7 @@
     and tested there: it reports macOS, looks for the application folders below
     an optional root ($TARNWICK_APPS_ROOT), runs a configurable program
     ($TARNWICK_OPEN_COMMAND, default xdg-open) in place of the package opener,
-    and opens documents, folders and addresses with xdg-open.
+    and opens documents, folders and web addresses with that same program.
 
     Every program is started with an argument list; nothing passes through a
     shell, so a file name or an address can never become a command.

@@ -1,4 +1,4 @@
-#include "Downloader/ClickableImage.h"
+#include "MainWindow/ClickableImage.h"
 
 namespace
 {

@@ -5,15 +5,16 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include "UIEngine/PluginUI.h"
-#include "Downloader/Catalogue.h"
-#include "Downloader/InstalledAppScanner.h"
-#include "Downloader/ClickableImage.h"
-#include "Downloader/COzmLogo.h"
-#include "Downloader/CoverMaskComponent.h"
-#include "Downloader/OzmDialogWindow.h"
-#include "Downloader/AsyncHttpStringGet.h"
-#include "Downloader/AsyncImageDownloader.h"
-#include "Downloader/OzmFileDownloaderWithResume.h"
+#include "Catalogue/Catalogue.h"
+#include "Catalogue/InstalledAppScanner.h"
+#include "MainWindow/ClickableImage.h"
+#include "MainWindow/COzmLogo.h"
+#include "MainWindow/CoverMaskComponent.h"
+#include "MainWindow/OzmDialogWindow.h"
+#include "MainWindow/SearchController.h"
+#include "Network/AsyncHttpStringGet.h"
+#include "Network/AsyncImageDownloader.h"
+#include "Install/OzmFileDownloaderWithResume.h"
 
 class OzmCustomComboBox;
 
@@ -86,6 +87,13 @@ public:
     const juce::String& getSettingsFolder() const noexcept   { return settingsFolder; }
     const juce::Array<AppInfo>& getInstalledApps() const     { return installedApps; }
     juce::PropertiesFile* getSettings() const noexcept       { return settings.get(); }
+    SearchController* getSearch() const noexcept             { return searchController.get(); }
+    juce::FileChooser* getFolderChooser() const noexcept     { return folderChooser.get(); }
+
+    /** Handles the folder chooser's result: a folder becomes the download
+        folder (stored in the settings), no folder (cancelled) switches back to
+        the system temporary directory. */
+    void downloadFolderChosen (const juce::File& chosenFolder);
 
     /** The vendor's web site (ending with "/"): $TARNWICK_SITE_URL or the bundled local service. */
     static juce::String siteAddressSetting();
@@ -122,9 +130,6 @@ private:
     std::unique_ptr<juce::PropertiesFile> settings;
     std::unique_ptr<PluginUI> ui;
     std::unique_ptr<OzmDialogWindow> dialog;
-    std::unique_ptr<juce::Component> searchBox;
-    std::unique_ptr<juce::ToggleButton> extendedModeToggle;
-    std::unique_ptr<CoverMaskComponent> coverMask;
     std::unique_ptr<COzmLogo> logo;
     juce::Component tileContainer;
     juce::Viewport tileViewport;
@@ -134,13 +139,12 @@ private:
     std::unique_ptr<OzmFileDownloaderWithResume> downloader;
     juce::OwnedArray<AsyncImageDownloader> imageDownloaders;
     juce::OwnedArray<ClickableImage> tiles;
+    std::unique_ptr<SearchController> searchController;
     std::unique_ptr<juce::FileChooser> folderChooser;
     std::unique_ptr<juce::ChildProcess> installerProcess;
     juce::String downloadFolder;
     juce::String downloadedFilePath;
     juce::String autoInstallName;
-    juce::String lastSearchText;
-    bool extendedSearch = false;
     juce::Array<AppInfo> installedApps;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)

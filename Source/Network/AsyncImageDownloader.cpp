@@ -1,6 +1,6 @@
-#include "Downloader/AsyncImageDownloader.h"
-#include "Downloader/DetachedWebRequest.h"
-#include "Downloader/GifDecoder.h"
+#include "Network/AsyncImageDownloader.h"
+#include "Network/DetachedWebRequest.h"
+#include "Network/GifDecoder.h"
 
 AsyncImageDownloader::AsyncImageDownloader (const juce::String& nameOfThread)
     : juce::Thread (nameOfThread),

@@ -1,5 +1,5 @@
-#include "Downloader/MainComponent.h"
-#include "Downloader/DownloadCompletion.h"
+#include "MainWindow/MainComponent.h"
+#include "Install/DownloadCompletion.h"
 #include "Platform/Platform.h"
 #include "Widgets/OzmCustomComboBox.h"
 
@@ -166,6 +166,11 @@ void MainComponent::MakeUI()
     dialog->setTransform (juce::AffineTransform::scale (1.35f));
     dialog->setColour (juce::AlertWindow::backgroundColourId, juce::Colour (0xfa343032));
     ui->addChildComponent (*dialog);
+
+    searchController = std::make_unique<SearchController> (SearchController::Context {
+        *ui, dialog.get(), catalogue, tiles, tileViewport, extraFileList,
+        [this] { return isInstallSwitchOn(); },
+        [this] (int index) { StartDownload (index); } });
 }
 
 juce::Component* MainComponent::getMainPage() const
@@ -445,7 +450,8 @@ void MainComponent::onControlValueChange (const juce::String&, const juce::Strin
     }
     else if (componentID == "lbl_Search")
     {
-        // The search box comes with the search feature.
+        if (searchController != nullptr)
+            searchController->openSearchBox();
     }
     else if (componentID == "btn_SearchResults_close")
     {
@@ -508,24 +514,25 @@ void MainComponent::chooseDownloadFolder()
                                                          juce::String(), true, false, this);
 
     folderChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
-                                [this] (const juce::FileChooser& chooser)
-                                {
-                                    const auto result = chooser.getResult();
+                                [this] (const juce::FileChooser& chooser) { downloadFolderChosen (chooser.getResult()); });
+}
 
-                                    if (result == juce::File())
-                                    {
-                                        if (auto* page = getMainPage())
-                                            if (auto* button = dynamic_cast<juce::Button*> (ui->getChildComponentByID ("btn_UseCustomPath", page, 0)))
-                                                button->setToggleState (false, juce::dontSendNotification);
+void MainComponent::downloadFolderChosen (const juce::File& chosenFolder)
+{
+    if (chosenFolder == juce::File())
+    {
+        if (auto* page = getMainPage())
+            if (auto* button = dynamic_cast<juce::Button*> (ui->getChildComponentByID ("btn_UseCustomPath", page, 0)))
+                button->setToggleState (false, juce::dontSendNotification);
 
-                                        useTemporaryFolder();
-                                        return;
-                                    }
+        useTemporaryFolder();
+        return;
+    }
 
-                                    downloadFolder = result.getFullPathName() + "/";
-                                    settings->setValue ("DownloadDestinationPath", downloadFolder);
-                                    setCustomPathText ("Download to: " + downloadFolder);
-                                });
+    // One final separator, also for a folder whose path already ends with one (the root).
+    downloadFolder = withTrailingSlash (chosenFolder.getFullPathName());
+    settings->setValue ("DownloadDestinationPath", downloadFolder);
+    setCustomPathText ("Download to: " + downloadFolder);
 }
 
 void MainComponent::useTemporaryFolder()
@@ -551,7 +558,7 @@ void MainComponent::StartDownload (int index)
     const auto fileName = DownloadCompletion::fileNameFromAddress (entry.FileURL);
 
     // A name that would leave the download folder (empty, "." or "..") is refused.
-    downloadedFilePath = fileName.isNotEmpty() ? downloadFolder + "/" + fileName : juce::String();
+    downloadedFilePath = fileName.isNotEmpty() ? juce::File (downloadFolder).getChildFile (fileName).getFullPathName() : juce::String();
 
     downloader = std::make_unique<OzmFileDownloaderWithResume> (address,
                                                                 juce::File (downloadedFilePath.isNotEmpty() ? downloadedFilePath
