@@ -74,6 +74,17 @@ std::ostream& operator<< (std::ostream& os, const ValueEvent& e) { return os << 
 
 juce::uint32 argb (const juce::Component& c, int colourId) { return c.findColour (colourId).getARGB(); }
 
+/** Whether the component takes clicks itself, and whether its children do. */
+std::pair<bool, bool> interceptsClicks (const juce::Component& c)
+{
+    bool self = false, children = false;
+    c.getInterceptsMouseClicks (self, children);
+    return { self, children };
+}
+
+/** The connected edges as left/right flags. */
+std::pair<bool, bool> connected (const juce::Button& b) { return { b.isConnectedOnLeft(), b.isConnectedOnRight() }; }
+
 //==============================================================================
 class ControlFamilyTest : public ::testing::Test
 {
@@ -142,7 +153,7 @@ TEST_F (ControlFamilyTest, ImgButtonTakesItsStripAndLatchesOnlyForExactLatch)
     EXPECT_EQ (latch->frameCount, 3);
     EXPECT_FALSE (lower->isLatching);
     EXPECT_TRUE (lower->reversed);
-    EXPECT_FALSE (lower->getInterceptsMouseClicks().first);
+    EXPECT_FALSE (interceptsClicks (*lower).first);
     EXPECT_EQ (plain->frameCount, 2) << "Frames defaults to 2";
     EXPECT_FALSE (plain->reversed);
 
@@ -289,9 +300,9 @@ TEST_F (ControlFamilyTest, ToggleAndRadioButtons)
     ASSERT_TRUE (a != nullptr && b != nullptr && c != nullptr);
     EXPECT_TRUE (lists().textButtons.contains (a));
     EXPECT_EQ (a->getRadioGroupId(), 7);
-    EXPECT_EQ (a->getConnectedEdges(), juce::Button::ConnectedOnRight);
-    EXPECT_EQ (b->getConnectedEdges(), juce::Button::ConnectedOnLeft);
-    EXPECT_EQ (c->getConnectedEdges(), juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight);
+    EXPECT_EQ (connected (*a), std::make_pair (false, true));
+    EXPECT_EQ (connected (*b), std::make_pair (true, false));
+    EXPECT_EQ (connected (*c), std::make_pair (true, true));
     EXPECT_EQ (argb (*a, juce::TextButton::buttonColourId), 0xFF000000u);
     EXPECT_EQ (argb (*a, juce::TextButton::textColourOffId), 0xFFFFFFFFu);
     EXPECT_EQ (argb (*a, juce::TextButton::buttonOnColourId), 0xFFFFFFFFu);
@@ -679,8 +690,8 @@ TEST_F (ControlFamilyTest, GroupFrameStylesColoursAndCaption)
         EXPECT_EQ (argb (*group, juce::GroupComponent::textColourId), 0x80FF9936u);
         EXPECT_EQ (argb (*group, juce::GroupComponent::outlineColourId), 0x808D551Du) << "red, green and blue times 0.5555556";
         EXPECT_EQ (group->getTitle(), "");
-        EXPECT_FALSE (group->getInterceptsMouseClicks().first);
-        EXPECT_TRUE (group->getInterceptsMouseClicks().second);
+        EXPECT_FALSE (interceptsClicks (*group).first);
+        EXPECT_TRUE (interceptsClicks (*group).second);
     }
 
     EXPECT_TRUE (lists().dropShadows.isEmpty()) << "a group reads no Shadow";

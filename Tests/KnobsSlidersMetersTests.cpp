@@ -41,7 +41,7 @@ juce::Image filled (int w, int h, juce::Colour colour)
     return image;
 }
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 }
 
 //==============================================================================
@@ -567,7 +567,7 @@ TEST (MeterScale, LevelsForValues)
         { 0.0, false, -64, 6, 0.0f }, { 10.0, false, -64, 6, 1.0f },
         { 1.0, false, 0, 0, 1.0f }, { 0.5, false, 0, 0, 0.0f },   // an empty range is a step at its top
         { 1.0, false, 6, -64, 64.0f / 70.0f },   // limits in either order
-        { nan, false, -64, 6, 0.0f }, { nan, true, 0, 0, 0.0f },
+        { notANumber, false, -64, 6, 0.0f }, { notANumber, true, 0, 0, 0.0f },
     };
 
     for (auto& c : cases)
@@ -577,7 +577,7 @@ TEST (MeterScale, LevelsForValues)
     EXPECT_EQ (MeterScale::holdTicksFor (0.0, 30), 30);
     EXPECT_EQ (MeterScale::holdTicksFor (50.0, 30), 300);
     EXPECT_EQ (MeterScale::holdTicksFor (3.0, 30), 90);
-    EXPECT_EQ (MeterScale::holdTicksFor (nan, 30), 30);
+    EXPECT_EQ (MeterScale::holdTicksFor (notANumber, 30), 30);
 }
 
 //==============================================================================
@@ -622,7 +622,7 @@ TEST (NeedleVuMeter, NeedleFrameOverTheBackground)
 
     NeedleVuMeter bare ({}, needles, 0);
     bare.setSize (10, 10);
-    bare.setValue (nan);
+    bare.setValue (notANumber);
     EXPECT_EQ (bare.currentFrame, 0);
     EXPECT_TRUE (render (bare).isValid());
 }
