@@ -283,6 +283,8 @@ protected:
     void start (const juce::String& address, const juce::String& caption = {})
     {
         downloader = std::make_unique<OzmFileDownloaderWithResume> (juce::URL (address), destination, log.callback());
+        // These tests look at single attempts; the automatic ones have their own tests.
+        downloader->setAutomaticResume (AutomaticResume::Schedule (0.0, 0));
         downloader->setSize (1024, 768);
         downloader->StartTransfer (caption);
     }
@@ -598,6 +600,7 @@ TEST (FileDownloaderSoak, ManyDropsAtRandomOffsetsEndByteIdentical)
     {
         log.clear();
         OzmFileDownloaderWithResume downloader (juce::URL (server.url ("/soak")), destination, log.callback());
+        downloader.setAutomaticResume (AutomaticResume::Schedule (0.0, 0));   // every resume by hand
         downloader.StartTransfer ({});
         const auto status = log.waitForStatus (20000);
         statuses.add (status);

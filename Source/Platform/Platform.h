@@ -27,6 +27,12 @@ bool isMacOS();
     that does not exist is still listed; the scan skips it. */
 juce::Array<juce::File> applicationFolders();
 
+/** The user's cache folder for this program, below the vendor's name:
+    ~/Library/Caches/Brindlemoor/Tarnwick on macOS, ~/.cache/Brindlemoor/Tarnwick
+    elsewhere. It may not exist yet. Only things that can be fetched again go
+    there (pictures, the last catalogue). */
+juce::File userCacheFolder();
+
 /** Starts the installer-package opener on the package and returns its process,
     or null when it could not be started. The process lasts as long as the
     installer runs (`open -W` on macOS; the stand-in's program is waited for). */
