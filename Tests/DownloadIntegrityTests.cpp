@@ -1,3 +1,4 @@
+#include "TestContent.h"
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -10,13 +11,7 @@
 
 namespace
 {
-juce::MemoryBlock makeContent (size_t size, juce::int64 seed)
-{
-    juce::MemoryBlock block (size);
-    juce::Random random (seed);
-    random.fillBitsRandomly (block.getData(), block.getSize());
-    return block;
-}
+using TestSupport::makeContent;
 
 /** Collects what is written to the log while it lives. */
 struct LogCapture  : juce::Logger

@@ -1,3 +1,4 @@
+#include "TestContent.h"
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <juce_cryptography/juce_cryptography.h>
@@ -15,13 +16,7 @@
 
 namespace
 {
-juce::MemoryBlock makeContent (size_t size, juce::int64 seed)
-{
-    juce::MemoryBlock block (size);
-    juce::Random random (seed);
-    random.fillBitsRandomly (block.getData(), block.getSize());
-    return block;
-}
+using TestSupport::makeContent;
 
 juce::MemoryBlock readFile (const juce::File& file)
 {

@@ -1,3 +1,4 @@
+#include "TestContent.h"
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -16,13 +17,7 @@
 
 namespace
 {
-juce::MemoryBlock makeContent (size_t size, juce::int64 seed)
-{
-    juce::MemoryBlock block (size);
-    juce::Random random (seed);
-    random.fillBitsRandomly (block.getData(), block.getSize());
-    return block;
-}
+using TestSupport::makeContent;
 
 const juce::String addressA = "http://127.0.0.1:8737/pics/a.png";
 const juce::String addressB = "http://127.0.0.1:8737/pics/b.png?size=large&x=../../etc";

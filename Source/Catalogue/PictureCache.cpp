@@ -152,6 +152,11 @@ bool PictureCache::store (const juce::String& address, const juce::MemoryBlock& 
     if (out.getDataSize() > (size_t) maxHeaderBytes)
         return false;       // an address too long to keep
 
+    // A picture that could never fit is refused before anything kept is
+    // dropped to make room for it.
+    if ((juce::int64) (out.getDataSize() + data.getSize()) > maxBytes)
+        return false;
+
     out.write (data.getData(), data.getSize());
 
     if (! folder.createDirectory())
@@ -254,8 +259,14 @@ void PictureCache::scanIfNeeded()
 
 juce::int64 PictureCache::nextUseStamp()
 {
-    // Strictly increasing, so that two uses within one millisecond keep their order.
-    lastStamp = juce::jmax (juce::Time::currentTimeMillis(), lastStamp + 1);
+    // The order of use is kept in the files' modification times, which some
+    // file systems (and the framework on Linux) store in whole seconds only.
+    // Stamps are therefore whole seconds, strictly increasing, so that two
+    // uses within one second still keep their order after a restart; a burst
+    // of uses runs a few seconds ahead of the clock, which only the order
+    // depends on.
+    const auto nowSeconds = juce::Time::currentTimeMillis() / 1000 * 1000;
+    lastStamp = juce::jmax (nowSeconds, lastStamp / 1000 * 1000 + 1000);
     return lastStamp;
 }
 
