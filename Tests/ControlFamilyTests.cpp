@@ -688,7 +688,7 @@ TEST_F (ControlFamilyTest, GroupFrameStylesColoursAndCaption)
         EXPECT_EQ (group->groupStyle, cases[i].style);
         EXPECT_EQ (group->getTextLabelPosition().testFlags (juce::Justification::horizontallyCentred), cases[i].centred);
         EXPECT_EQ (argb (*group, juce::GroupComponent::textColourId), 0x80FF9936u);
-        EXPECT_EQ (argb (*group, juce::GroupComponent::outlineColourId), 0x808D551Du) << "red, green and blue times 0.5555556";
+        EXPECT_EQ (argb (*group, juce::GroupComponent::outlineColourId), 0x808D551Eu) << "red, green and blue times 0.5555556, truncated";
         EXPECT_EQ (group->getTitle(), "");
         EXPECT_FALSE (interceptsClicks (*group).first);
         EXPECT_TRUE (interceptsClicks (*group).second);

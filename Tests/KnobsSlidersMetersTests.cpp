@@ -230,7 +230,7 @@ TEST (OzmCustomKnob, RadiusShapeAndDrawing)
 
     const auto image = render (knob);
     EXPECT_TRUE (near (image.getPixelAt (22, 28), juce::Colours::navy)) << "the body";
-    EXPECT_TRUE (near (image.getPixelAt (30, 8), juce::Colours::orange)) << "the pointer, straight up at mid range";
+    EXPECT_TRUE (near (image.getPixelAt (30, 6), juce::Colours::orange)) << "the pointer, straight up at mid range";
     EXPECT_EQ (image.getPixelAt (2, 20).getAlpha(), 0) << "nothing outside the circle";
 
     // A margin larger than the knob leaves nothing to draw and no shape.

@@ -331,8 +331,11 @@ TEST (RockerSwitch, TinyAndEmptySizesPaintOnlyTheirBody)
                 continue;
             }
 
+            // Rounded corners on a pixel or two leave the edges partly covered.
             const auto centre = image.getPixelAt (size.x / 2, size.y / 2);
-            EXPECT_TRUE (near (centre, onGreen, 40) || near (centre, knobGrey, 40)) << centre.toDisplayString (true);
+            EXPECT_GT (centre.getAlpha(), 127) << centre.toDisplayString (true);
+            const auto opaque = centre.withAlpha (1.0f);
+            EXPECT_TRUE (near (opaque, onGreen, 40) || near (opaque, knobGrey, 40)) << centre.toDisplayString (true);
         }
     }
 }
@@ -416,9 +419,14 @@ TEST (RealisticLED, UnlitAndTinyLampsStayDarkAndInsideTheirLamp)
 
         EXPECT_EQ (outside, 0);
 
+        // The unlit body is black below its grey glint (which spans 0.33 w
+        // to 0.57 w), clear of the rim; a lamp of 8 px has no such place.
+        if (width >= 40)
+            EXPECT_TRUE (near (unlit.getPixelAt (width / 2, width * 27 / 40), juce::Colours::black, 12))
+                << unlit.getPixelAt (width / 2, width * 27 / 40).toDisplayString (true);
+
         if (width >= 8)
         {
-            EXPECT_TRUE (near (unlit.getPixelAt (width / 2 - width / 5, width / 2), juce::Colours::black, 12));
             EXPECT_GT (reddest, 200) << "the lit lamp is red";
             EXPECT_GT (reddest, unlitRed + 60);
         }

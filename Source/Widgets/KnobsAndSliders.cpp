@@ -75,7 +75,14 @@ void OzmLongPressSlider::mouseDown (const juce::MouseEvent& e)
 
     // A pop-up-menu click is kept for onRightClick: it does not move the value.
     if (! popupPress)
+    {
+        // Without the direction test every drag is the slider's, so an
+        // enclosing viewport must not scroll under it.
+        if (! noDragConflict)
+            setViewportIgnoreDragFlag (true);
+
         juce::Slider::mouseDown (e);
+    }
 
     if (onLongPress != nullptr && ! popupPress)
         startTimer (longPressMs);
@@ -110,11 +117,8 @@ void OzmLongPressSlider::mouseDrag (const juce::MouseEvent& e)
 
 void OzmLongPressSlider::mouseUp (const juce::MouseEvent& e)
 {
-    if (noDragConflict)
-    {
-        dragDecision = undecided;
-        setViewportIgnoreDragFlag (false);
-    }
+    dragDecision = undecided;
+    setViewportIgnoreDragFlag (false);
 
     const bool wasPopupPress = popupPress;
     popupPress = false;

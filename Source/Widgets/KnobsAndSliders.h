@@ -11,7 +11,8 @@
     pixels; a drag across a linear slider's axis is then rejected for the rest
     of the gesture (it can scroll an enclosing viewport), a drag along it is
     accepted and moves the value while the viewport stays still. Such a slider
-    does not jump to the press position. A pop-up-menu click (right button or
+    does not jump to the press position. Without noDragConflict every drag is
+    the slider's and an enclosing viewport stays still. A pop-up-menu click (right button or
     Control key) never moves the value: its release calls onRightClick.
 */
 class OzmLongPressSlider : public juce::Slider,

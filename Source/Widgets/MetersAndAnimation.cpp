@@ -24,11 +24,10 @@ float levelFor (double value, bool linearScale, double dbMin, double dbMax) noex
     const auto low = juce::jmin (dbMin, dbMax), high = juce::jmax (dbMin, dbMax);
     // No gain (or less) is far below any range a meter shows.
     const auto decibels = value > 0.0 ? 20.0 * std::log10 (value) : -1000.0;
-    const auto db = juce::jlimit (low, high, decibels);
-
     if (! (high > low))
-        return db >= high ? 1.0f : 0.0f;
+        return decibels >= high ? 1.0f : 0.0f;
 
+    const auto db = juce::jlimit (low, high, decibels);
     return limitedLevel ((float) ((db - low) / (high - low)));
 }
 
