@@ -12,6 +12,7 @@
 
 #include "MessageLoop.h"
 #include "WidgetTestSupport.h"
+#include "UIEngine/ControlFactory.h"
 #include "UIEngine/PluginUI.h"
 #include "Widgets/OzmRockerSwitch.h"
 
@@ -675,7 +676,13 @@ TEST_F (ControlTypeTest, HtmlViewTakesColourScrollBarAndMobileStyle)
         EXPECT_EQ (view->isMobileStyle(), row.mobile);
         EXPECT_EQ (view->showLinkTooltip, ! row.mobile);
 
-        if (! row.mobile)
+        // A mobile-style view scrolls in its viewport, whose bar shows when asked.
+        if (row.mobile)
+        {
+            EXPECT_FALSE (view->editor->areScrollbarsShown());
+            EXPECT_EQ (view->getViewport().isVerticalScrollBarShown(), row.scrollBar);
+        }
+        else
         {
             EXPECT_EQ (view->editor->areScrollbarsShown(), row.scrollBar);
         }
@@ -898,4 +905,27 @@ TEST_F (ControlTypeTest, EmbeddedDescriptionBuildsSwitchesListAndSearchPage)
         { "KRVL", "btn_InstallAfterDownload", 1.0 }, { "KRVL", "btn_UseCustomPath", 0.0 }, { "KRVL", "btn_ShowExtraFiles", 0.0 },
     };
     EXPECT_EQ (values, expected);
+}
+
+//==============================================================================
+// The family tables
+
+TEST (ControlTypeTables, EveryTypeNameBelongsToOneFamilyAndIsFoundThere)
+{
+    std::map<juce::String, int> seen;
+
+    for (auto* table : ControlFactory::familyTables())
+    {
+        for (auto& entry : *table)
+        {
+            EXPECT_EQ (++seen[entry.typeName], 1) << entry.typeName << " is in two tables";
+            EXPECT_EQ (ControlFactory::findType (entry.typeName), &entry) << entry.typeName;
+            EXPECT_NE (entry.build, nullptr) << entry.typeName;
+        }
+    }
+
+    // Type names are compared with their letter case.
+    EXPECT_NE (ControlFactory::findType ("RockerSwitch"), nullptr);
+    EXPECT_EQ (ControlFactory::findType ("rockerswitch"), nullptr);
+    EXPECT_EQ (ControlFactory::findType ("NoSuchType"), nullptr);
 }

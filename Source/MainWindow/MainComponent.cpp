@@ -1,9 +1,12 @@
 #include "MainWindow/MainComponent.h"
+#include "Catalogue/KeptCatalogue.h"
 #include "Install/DownloadCompletion.h"
+#include "Install/DownloadMessages.h"
 #include "Platform/Platform.h"
+#include "Resources/EmbeddedResources.h"
 #include "Widgets/OzmCustomComboBox.h"
 
-#include <BinaryData.h>
+#include <iostream>
 
 namespace
 {
@@ -17,20 +20,6 @@ juce::String withTrailingSlash (juce::String address)
 juce::String temporaryFolderPath()
 {
     return juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName();
-}
-
-/** The embedded UI description as text: its bytes up to its size or its first zero byte. */
-juce::String embeddedDescription()
-{
-    int size = 0;
-    auto* data = BinaryData::getNamedResource ("Tarnwick_xml", size);
-
-    if (data == nullptr || size <= 0)
-        return {};
-
-    const auto length = (size_t) size;
-    const auto* end = static_cast<const char*> (std::memchr (data, 0, length));
-    return juce::String::fromUTF8 (data, (int) (end != nullptr ? end - data : (std::ptrdiff_t) length));
 }
 }
 
@@ -95,9 +84,12 @@ MainComponent::MainComponent (const juce::StringArray& programArguments)
     ui = std::make_unique<PluginUI>();
     addAndMakeVisible (*ui);
     ui->getTabbedComponent().setTabBarDepth (0);
-    ui->ParseXmlUI (embeddedDescription());
+    ui->ParseXmlUI (EmbeddedResources::text (EmbeddedResources::builtIn(), "Tarnwick.xml"));
 
     MakeUI();
+
+    if (auto* title = ui->getLabel ("lbl_Title"))
+        onlineTitleText = title->getText();
 
     downloadFolder = temporaryFolderPath();
     settings->reload();
@@ -166,6 +158,11 @@ void MainComponent::MakeUI()
     dialog->setTransform (juce::AffineTransform::scale (1.35f));
     dialog->setColour (juce::AlertWindow::backgroundColourId, juce::Colour (0xfa343032));
     ui->addChildComponent (*dialog);
+
+    searchController = std::make_unique<SearchController> (SearchController::Context {
+        *ui, dialog.get(), catalogue, tiles, tileViewport, extraFileList,
+        [this] { return isInstallSwitchOn(); },
+        [this] (int index) { StartDownload (index); } });
 }
 
 juce::Component* MainComponent::getMainPage() const
@@ -216,16 +213,6 @@ void MainComponent::actionListenerCallback (const juce::String& message)
     {
         Start();
     }
-    else if (message == "CloseDownloader")
-    {
-        if (downloader != nullptr)
-            juce::Desktop::getInstance().getAnimator().fadeOut (downloader.get(), 200);
-    }
-    else if (message == "CloseDialog")
-    {
-        if (dialog != nullptr)
-            dialog->Close();
-    }
 }
 
 void MainComponent::logoFrame()
@@ -241,28 +228,13 @@ void MainComponent::logoFrame()
     }
 }
 
-void MainComponent::timerCallback()
-{
-    if (installerProcess == nullptr || installerProcess->isRunning())
-        return;
-
-    stopTimer();
-
-    if (downloadFolder == temporaryFolderPath() && downloadedFilePath.isNotEmpty())
-        juce::File (downloadedFilePath).deleteFile();
-
-    if (autoInstallName.trim().isNotEmpty())
-        if (auto* app = juce::JUCEApplicationBase::getInstance())
-            app->systemRequestedQuit();
-}
-
 //==============================================================================
 void MainComponent::Start()
 {
     installedApps = InstalledAppScanner::scan (Platform::applicationFolders());
 
     if (dialog != nullptr)
-        dialog->Open (4, "Please wait.", "Downloading file list...", nullptr);
+        waitingTicket = dialog->Open (OzmDialogWindow::Kind::waiting, "Please wait.", "Downloading file list...", nullptr);
 
     FetchOnlineDatabase ([this] (const juce::String& status) { buildCatalogueView (status); });
 }
@@ -271,45 +243,65 @@ void MainComponent::FetchOnlineDatabase (std::function<void (const juce::String&
 {
     auto replyHandler = [this, onStatus] (const juce::String& reply)
     {
-        if (Catalogue::isErrorReply (reply))
-        {
-            onStatus (reply);
-            return;
-        }
-
         juce::Array<FileListStruct> entries;
 
         // Anything but a catalogue leaves the previous catalogue, tiles and list as they are.
-        if (! Catalogue::parse (reply, entries))
+        if (const auto status = Catalogue::parseReply (reply, entries); status != "OK")
         {
-            onStatus ("KO");
+            // Without a catalogue from the site the last one that arrived is
+            // shown, marked as such in the title line, rather than nothing.
+            if (! onlineCatalogueShown)
+                if (const auto kept = KeptCatalogue::load (keptCatalogueFile))
+                    if (Catalogue::parse (kept->document, entries))
+                    {
+                        replaceCatalogue (std::move (entries));
+                        setTitleText (KeptCatalogue::offlineNotice (kept->received));
+                        onStatus ("OK");
+                        return;
+                    }
+
+            onStatus (status);
             return;
         }
 
-        catalogue.clear();
-
-        for (int i = imageDownloaders.size(); --i >= 0;)
-            imageDownloaders.remove (i);
-
-        for (int i = tiles.size(); --i >= 0;)
-            tiles.remove (i);
-
-        if (extraFileList != nullptr)
-        {
-            if (extraFileList->isListOpen())
-                extraFileList->Hide();
-
-            extraFileList->items.clear();
-            extraFileList->selectedText = {};
-            extraFileList->repaint();
-            extraFileList->addItem (Catalogue::selectFileItemText, -1, juce::Colour (0xff808080));
-        }
-
-        catalogue = std::move (entries);
+        KeptCatalogue::save (keptCatalogueFile, reply, juce::Time::getCurrentTime());
+        onlineCatalogueShown = true;
+        setTitleText (onlineTitleText);
+        replaceCatalogue (std::move (entries));
         onStatus ("OK");
     };
 
     textRequest = std::make_unique<AsyncHttpStringGet> (catalogueAddress, std::move (replyHandler), 2);
+}
+
+void MainComponent::replaceCatalogue (juce::Array<FileListStruct>&& entries)
+{
+    catalogue.clear();
+
+    for (int i = imageDownloaders.size(); --i >= 0;)
+        imageDownloaders.remove (i);
+
+    for (int i = tiles.size(); --i >= 0;)
+        tiles.remove (i);
+
+    if (extraFileList != nullptr)
+    {
+        if (extraFileList->isListOpen())
+            extraFileList->Hide();
+
+        extraFileList->items.clear();
+        extraFileList->selectedText = {};
+        extraFileList->repaint();
+        extraFileList->addItem (Catalogue::selectFileItemText, -1, juce::Colour (0xff808080));
+    }
+
+    catalogue = std::move (entries);
+}
+
+void MainComponent::setTitleText (const juce::String& text)
+{
+    if (auto* title = ui->getLabel ("lbl_Title"))
+        title->setText (text, juce::dontSendNotification);
 }
 
 void MainComponent::buildCatalogueView (const juce::String& status)
@@ -319,10 +311,15 @@ void MainComponent::buildCatalogueView (const juce::String& status)
         if (dialog == nullptr)
             return;
 
+        int ticket = 0;
+
         if (status.containsIgnoreCase ("KO"))
-            dialog->Open (1, "ERROR!", "The information received from the server is invalid. Please try again later.", nullptr);
+            ticket = dialog->Open (OzmDialogWindow::Kind::selfClosing, "ERROR!", "The information received from the server is invalid. Please try again later.", nullptr);
         else if (status.substring (0, 5) == "Error")
-            dialog->Open (1, "ERROR!", "The server is temporarily unavailable, please try later.", nullptr);
+            ticket = dialog->Open (OzmDialogWindow::Kind::selfClosing, "ERROR!", "The server is temporarily unavailable, please try later.", nullptr);
+
+        if (autoInstallName.isNotEmpty())
+            endAutomaticInstall (1, "the catalogue could not be read (" + status + ")", ticket);
 
         return;
     }
@@ -353,9 +350,9 @@ void MainComponent::buildCatalogueView (const juce::String& status)
         extraFileList->setSelectedId (extraFileList->items.getFirst()->itemId);
 
     if (dialog != nullptr)
-        dialog->Close();
+        dialog->Close (waitingTicket);
 
-    if (autoInstallName.isNotEmpty())
+    if (autoInstallName.isNotEmpty() && automaticExitStatus < 0)
     {
         const auto index = Catalogue::findAutoInstallEntry (catalogue, autoInstallName, runsOnMac);
 
@@ -364,6 +361,13 @@ void MainComponent::buildCatalogueView (const juce::String& status)
             ui->Update ("btn_InstallAfterDownload", 1.0, juce::dontSendNotification);
             StartDownload (catalogue.getReference (index).index);
         }
+        else
+        {
+            const auto ticket = dialog != nullptr ? dialog->Open (OzmDialogWindow::Kind::error, "PRODUCT NOT FOUND",
+                                                                  "The catalogue has no installer for \"" + autoInstallName + "\".", nullptr)
+                                                  : 0;
+            endAutomaticInstall (1, "no installer for \"" + autoInstallName + "\" in the catalogue", ticket);
+        }
     }
 }
 
@@ -371,6 +375,7 @@ void MainComponent::DownloadImage (FileListStruct& entry)
 {
     auto* imageDownloader = new AsyncImageDownloader ("AsyncImageDownloader___" + entry.ImageURL);
     imageDownloader->address = entry.ImageURL;
+    imageDownloader->cache = pictureCache;
 
     // Runs on the picture's own thread: the picture is scaled into the tile
     // there. The caption (text, whose glyphs load into shared typefaces) and
@@ -395,6 +400,15 @@ void MainComponent::DownloadImage (FileListStruct& entry)
 
 void MainComponent::addTile (const FileListStruct& entry, const juce::Image& tileImage, const juce::String& caption)
 {
+    // A kept picture that the server has since changed arrives a second time:
+    // the tile shows the new one.
+    for (auto* existing : tiles)
+        if (existing->getComponentID() == juce::String (entry.index))
+        {
+            existing->setImage (tileImage);
+            return;
+        }
+
     auto* tile = tiles.add (new ClickableImage());
     tile->setUpForEntry (tileImage, entry);
     tile->onClick = [this, caption] (const juce::String& componentID) { tileClicked (componentID, caption); };
@@ -412,7 +426,7 @@ void MainComponent::tileClicked (const juce::String& componentID, const juce::St
     if (dialog == nullptr)
         return;
 
-    dialog->Open (3, "Are you sure?",
+    dialog->Open (OzmDialogWindow::Kind::question, "Are you sure?",
                   juce::String ("Click OK if you wish to download") + (installAfter ? " and install" : "") + ":\n\n" + caption,
                   [this, index] (bool ok)
                   {
@@ -445,7 +459,8 @@ void MainComponent::onControlValueChange (const juce::String&, const juce::Strin
     }
     else if (componentID == "lbl_Search")
     {
-        // The search box comes with the search feature.
+        if (searchController != nullptr)
+            searchController->openSearchBox();
     }
     else if (componentID == "btn_SearchResults_close")
     {
@@ -487,11 +502,11 @@ void MainComponent::onControlValueChange (const juce::String&, const juce::Strin
 
         if (selectedText.isEmpty())
         {
-            dialog->Open (1, "ERROR", "Please select a file from the list", nullptr);
+            dialog->Open (OzmDialogWindow::Kind::selfClosing, "ERROR", "Please select a file from the list", nullptr);
             return;
         }
 
-        dialog->Open (3, "Are you sure?",
+        dialog->Open (OzmDialogWindow::Kind::question, "Are you sure?",
                       juce::String ("Click OK if you wish to download") + (isInstallSwitchOn() ? " and install" : "") + ":\n\n" + selectedText,
                       [this, selectedId] (bool ok)
                       {
@@ -508,24 +523,25 @@ void MainComponent::chooseDownloadFolder()
                                                          juce::String(), true, false, this);
 
     folderChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
-                                [this] (const juce::FileChooser& chooser)
-                                {
-                                    const auto result = chooser.getResult();
+                                [this] (const juce::FileChooser& chooser) { downloadFolderChosen (chooser.getResult()); });
+}
 
-                                    if (result == juce::File())
-                                    {
-                                        if (auto* page = getMainPage())
-                                            if (auto* button = dynamic_cast<juce::Button*> (ui->getChildComponentByID ("btn_UseCustomPath", page, 0)))
-                                                button->setToggleState (false, juce::dontSendNotification);
+void MainComponent::downloadFolderChosen (const juce::File& chosenFolder)
+{
+    if (chosenFolder == juce::File())
+    {
+        if (auto* page = getMainPage())
+            if (auto* button = dynamic_cast<juce::Button*> (ui->getChildComponentByID ("btn_UseCustomPath", page, 0)))
+                button->setToggleState (false, juce::dontSendNotification);
 
-                                        useTemporaryFolder();
-                                        return;
-                                    }
+        useTemporaryFolder();
+        return;
+    }
 
-                                    downloadFolder = result.getFullPathName() + "/";
-                                    settings->setValue ("DownloadDestinationPath", downloadFolder);
-                                    setCustomPathText ("Download to: " + downloadFolder);
-                                });
+    // One final separator, also for a folder whose path already ends with one (the root).
+    downloadFolder = withTrailingSlash (chosenFolder.getFullPathName());
+    settings->setValue ("DownloadDestinationPath", downloadFolder);
+    setCustomPathText ("Download to: " + downloadFolder);
 }
 
 void MainComponent::useTemporaryFolder()
@@ -543,152 +559,114 @@ void MainComponent::setCustomPathText (const juce::String& text)
 //==============================================================================
 void MainComponent::StartDownload (int index)
 {
+    if (auto* latest = sessions.getLast(); latest != nullptr && latest->isCompleting())
+    {
+        if (dialog != nullptr)
+        {
+            const auto message = DownloadMessages::stillCompleting();
+            dialog->Open (message.kind, message.title, message.text, nullptr);
+        }
+
+        return;
+    }
+
+    // A download still running is replaced: it ends quietly and keeps its
+    // partial file. Sessions whose installers still run stay and are watched.
+    if (auto* latest = sessions.getLast(); latest != nullptr && latest->getState() == DownloadSession::State::downloading)
+        sessions.removeObject (latest);
+
+    removeFinishedSessions();
+
     const auto entry = juce::isPositiveAndBelow (index, catalogue.size()) ? catalogue[index] : FileListStruct();
 
     textRequest = std::make_unique<AsyncHttpStringGet> (counterAddress + entry.DIDN, [] (const juce::String&) {}, 2);
 
-    const juce::URL address (entry.FileURL);
+    // A name that would leave the download folder or replace a hidden file is refused.
     const auto fileName = DownloadCompletion::fileNameFromAddress (entry.FileURL);
+    const auto destination = fileName.isNotEmpty() ? juce::File (downloadFolder).getChildFile (fileName) : juce::File();
 
-    // A name that would leave the download folder (empty, "." or "..") is refused.
-    downloadedFilePath = fileName.isNotEmpty() ? downloadFolder + "/" + fileName : juce::String();
+    DownloadSession::Context context;
+    context.overlayParent = ui.get();
+    context.dialog = dialog.get();
+    context.runInstallerSwitch = [this] { return isInstallSwitchOn(); };
 
-    downloader = std::make_unique<OzmFileDownloaderWithResume> (address,
-                                                                juce::File (downloadedFilePath.isNotEmpty() ? downloadedFilePath
-                                                                                                            : downloadFolder),
-                                                                [this] (const juce::String& status) { downloadStatus (status); });
-    downloader->setBounds (ui->getLocalBounds());
+    const auto inTemporaryFolder = juce::File (downloadFolder) == juce::File (temporaryFolderPath());
+    context.expectedDigest = publishedDigestOf (entry.SHA256, entry.title);
+    auto* session = sessions.add (new DownloadSession (entry, destination, inTemporaryFolder, std::move (context)));
 
-    downloader->getProgressLabel().onClick = [this] (const juce::MouseEvent&)
-    {
-        dialog->Open (3, "Stop download?", "Click OK if you wish to stop this download now.",
-                      [this] (bool ok)
-                      {
-                          if (ok && downloader != nullptr)
-                              downloader->StopTransfer();
-                      });
-    };
-
-    ui->addAndMakeVisible (*downloader);
-    downloader->toFront (false);
-    downloader->setAlpha (0.0f);
-    juce::Desktop::getInstance().getAnimator().animateComponent (downloader.get(), downloader->getBounds(),
-                                                                 1.0f, 200, false, 1.0, 1.0);
-
-    if (fileName.isEmpty())
-    {
-        downloadStatus (DownloadCompletion::invalidFileNameStatus);
-        return;
-    }
-
-    downloader->StartTransfer ("Downloading " + entry.title + " - ");
+    session->onFinished = [this, session] (const DownloadSession::Result& result) { sessionFinished (session, result); };
+    session->start();
 }
 
-void MainComponent::downloadStatus (const juce::String& status)
+void MainComponent::sessionFinished (DownloadSession*, const DownloadSession::Result& result)
 {
-    sendActionMessage ("CloseDownloader");
+    if (autoInstallName.isEmpty())
+        return;
 
-    if (status == "OK")
+    using Ending = DownloadSession::Result::Ending;
+
+    switch (result.ending)
     {
-        DownloadCompleted();
-        return;
+        case Ending::installerEnded:
+        case Ending::documentOpened:
+            endAutomaticInstall (0, {}, 0);
+            break;
+
+        case Ending::revealed:
+            endAutomaticInstall (1, "the file was downloaded but no installer was run", result.dialogTicket);
+            break;
+
+        case Ending::failed:
+        case Ending::noPackageInArchive:
+            endAutomaticInstall (1, result.reason, result.dialogTicket);
+            break;
     }
-
-    if (dialog == nullptr)
-        return;
-
-    if (status == "ABORTED")
-        dialog->Open (1, "DOWNLOAD INTERRUPTED",
-                      "You have paused this download. To resume, just click the download button again.", nullptr);
-    else if (status == "TIMEOUT")
-        dialog->Open (1, "DOWNLOAD TIMEOUT",
-                      "The server stopped responding. Make sure your computer is still connected to the Internet then click the download button again to continue downloading.",
-                      nullptr);
-    else if (status.startsWith ("ERROR"))
-        dialog->Open (2, "DOWNLOAD ERROR",
-                      "There was a problem while downloading the file or writing it to your disk drive.\n\n" + status, nullptr);
 }
 
-void MainComponent::DownloadCompleted()
+void MainComponent::removeFinishedSessions()
 {
-    sendActionMessage ("CloseDialog");
-
-    bool installAfter = false;
-
-    {
-        const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
-
-        if (! lock.lockWasGained())
-            return;
-
-        if (auto* page = getMainPage())
-            if (auto* button = dynamic_cast<juce::Button*> (ui->getChildComponentByID ("btn_InstallAfterDownload", page, 0)))
-                installAfter = button->getToggleState();
-    }
-
-    const juce::File file (downloadedFilePath);
-
-    if (! installAfter)
-    {
-        Platform::revealInFileBrowser (file);
-        return;
-    }
-
-    if (DownloadCompletion::endsWithPkg (downloadedFilePath))
-    {
-        openInstallerPackage (file);
-        return;
-    }
-
-    if (! DownloadCompletion::endsWithZip (downloadedFilePath))
-    {
-        if (file.existsAsFile())
-            Platform::openDocument (file);
-
-        if (autoInstallName.isNotEmpty())
-            juce::MessageManager::callAsync ([] {
-                if (auto* app = juce::JUCEApplicationBase::getInstance())
-                    app->systemRequestedQuit();
-            });
-
-        return;
-    }
-
-    const auto folder = DownloadCompletion::unpackingFolderFor (file);
-
-    if (DownloadCompletion::unpackArchive (file, folder).failed())
-        return;
-
-    file.deleteFile();
-
-    const auto package = DownloadCompletion::findFirstTopLevelPackage (folder);
-
-    if (package != juce::File())
-        openInstallerPackage (package);
-    else
-        Platform::revealInFileBrowser (folder);
+    for (int i = sessions.size(); --i >= 0;)
+        if (sessions.getUnchecked (i)->getState() == DownloadSession::State::finished)
+            sessions.remove (i);
 }
 
-void MainComponent::openInstallerPackage (const juce::File& package)
+void MainComponent::endAutomaticInstall (int exitStatus, const juce::String& reason, int dialogTicket)
 {
-    const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
-
-    if (! lock.lockWasGained())
+    if (automaticExitStatus >= 0)
         return;
 
-    installerProcess = Platform::openInstallerPackage (package);
+    automaticExitStatus = exitStatus;
 
-    // An opener that could not even be started never ends: the automatic
-    // mode would wait for ever, so it quits now, leaving the package in place.
-    if (installerProcess == nullptr && autoInstallName.trim().isNotEmpty())
+    if (exitStatus != 0)
+        std::cerr << "tarnwick: " << reason << std::endl;
+
+    // A failure stays on screen until its dialog is closed, at most 30 seconds.
+    automaticExitTicket = dialogTicket;
+    automaticExitDeadline = juce::Time::getMillisecondCounterHiRes() + (exitStatus != 0 ? 30000.0 : 0.0);
+    startTimer (100);
+}
+
+void MainComponent::timerCallback()
+{
+    if (automaticExitStatus < 0)
     {
-        juce::MessageManager::callAsync ([]
-        {
-            if (auto* app = juce::JUCEApplicationBase::getInstance())
-                app->systemRequestedQuit();
-        });
+        stopTimer();
         return;
     }
 
-    startTimer (1000);
+    const auto dialogShowing = dialog != nullptr && dialog->isShowingMessage (automaticExitTicket);
+
+    if (dialogShowing && juce::Time::getMillisecondCounterHiRes() < automaticExitDeadline)
+        return;
+
+    stopTimer();
+
+    if (onAutomaticInstallEnd != nullptr)
+        onAutomaticInstallEnd (automaticExitStatus);
+
+    if (auto* app = juce::JUCEApplicationBase::getInstance())
+    {
+        app->setApplicationReturnValue (automaticExitStatus);
+        app->systemRequestedQuit();
+    }
 }

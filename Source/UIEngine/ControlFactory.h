@@ -12,10 +12,13 @@ class PluginUI;
 /**
     Builds the controls of a UI description into an engine.
 
-    Each control type has one construction function; build() picks it by the
-    type name. The construction steps that all types share (add, identify,
-    place, listen, momentary click, drop shadow, attached label, embedded font)
-    are separate functions so that every type applies them in its own order.
+    Each control type has one construction function and one row in the type
+    table of its family (UIEngine/ControlTypes/: buttons, sliders, lists and
+    text, meters, selectors, special); build() looks the type name up across
+    the family tables. The construction steps that all types share (add,
+    identify, place, listen, momentary click, drop shadow, attached label,
+    embedded font, embedded resources) are public functions here so that every
+    type applies them in its own order.
 */
 class ControlFactory
 {
@@ -54,27 +57,11 @@ public:
         nothing) for an unknown type or a missing required type element. */
     static bool build (PluginUI& engine, const ControlSpec& param);
 
-    /** The construction function for a type name, or null for an unknown type. */
+    /** The table row of a type name, or null for an unknown type. */
     static const TypeEntry* findType (const juce::String& typeName);
 
-    /** The name of every type the factory can build. */
-    static juce::StringArray getTypeNames();
-
-    /** The on-screen keyboard, embedded web view, table list and text field (SpecialControlTypes.cpp). */
-    static const std::vector<TypeEntry>& specialControlTypes();
-
-    /** Reports, through the engine's onBuildProblem, a file the control names that is not there. */
-    static void reportMissingResource (PluginUI& engine, const ControlSpec& param, const juce::String& fileName);
-
-    //==============================================================================
-    // Control types
-    static void buildLabel (PluginUI&, const ControlSpec&, const juce::XmlElement* typeElement);
-    static void buildTextButton (PluginUI&, const ControlSpec&, const juce::XmlElement* typeElement);
-    static void buildInclude (PluginUI&, const ControlSpec&, const juce::XmlElement* typeElement);
-    static void buildSingleImgButton (PluginUI&, const ControlSpec&, const juce::XmlElement* typeElement);
-    static void buildRockerSwitch (PluginUI&, const ControlSpec&, const juce::XmlElement* typeElement);
-    static void buildCustomComboBox (PluginUI&, const ControlSpec&, const juce::XmlElement* typeElement);
-    static void buildHtmlView (PluginUI&, const ControlSpec&, const juce::XmlElement* typeElement);
+    /** Every family's type table, in the order findType() searches them. */
+    static const std::vector<const std::vector<TypeEntry>*>& familyTables();
 
     //==============================================================================
     // Shared construction steps
@@ -114,10 +101,46 @@ public:
         left. Returns the label, or null when Label is empty. */
     static juce::Label* attachLabel (PluginUI& engine, juce::Component& control, const ControlSpec& param, bool onLeft);
 
+    /** Attached label that some types always make: as attachLabel(), but also
+        with an empty Label (the label then has no text). */
+    static juce::Label& attachLabelAlways (PluginUI& engine, juce::Component& control, const ControlSpec& param, bool onLeft);
+
+    /** Standard slider set-up, after the slider is placed: double-click (and
+        Alt-click) returns to Default; range Min..Max with interval Step; value
+        Default without notification; a full-range drag over the larger of the
+        control's width and height, at least 128 pixels; the engine listens.
+        A range whose Max is not above Min holds the one value Min: the slider
+        is then disabled. */
+    static void standardSliderSetUp (PluginUI& engine, juce::Slider& slider, const ControlSpec& param);
+
+    /** Latch rule: a latching button starts in the state Default > 0 (without
+        notification) and reports through the engine as its listener; any
+        other button gets the momentary click handler as its onClick. */
+    static void applyLatchRule (PluginUI& engine, juce::Button& button, const ControlSpec& param, bool latching);
+
+    /** The engine's look-and-feel, which several types give their controls. */
+    static juce::LookAndFeel& engineLookAndFeel (PluginUI& engine);
+
     /** The side of an attached label: left unless LabelPosition is exactly "Top". */
     static bool labelOnLeft (const juce::String& labelPosition) { return labelPosition != "Top"; }
 
     /** Embedded font: the typeface of the embedded font named by fontFace when
         it exists, else the default font; its height max(h - 4, 8) * 0.75. */
     static juce::Font controlFont (PluginUI& engine, const juce::String& fontFace, int controlHeight);
+
+    /** Embedded resource: the data of the resource a description's file name
+        names (see UIDescription::resourceName), or null with size 0. */
+    static const char* resourceData (PluginUI& engine, const juce::String& fileName, int& size);
+
+    /** The embedded resource as text: UTF-8 up to its first zero byte; empty when missing. */
+    static juce::String resourceText (PluginUI& engine, const juce::String& fileName);
+
+    /** The embedded resource decoded as a picture; invalid when missing or undecodable. */
+    static juce::Image resourceImage (PluginUI& engine, const juce::String& fileName);
+
+    /** Included engine: a new engine built from the embedded description with
+        this resource name, taking the engine's resource lookup and forwarding
+        its callbacks to the engine's. Null when the resource is missing or the
+        description is already being included (directly or through others). */
+    static std::unique_ptr<PluginUI> createIncludedEngine (PluginUI& engine, const juce::String& resourceName);
 };

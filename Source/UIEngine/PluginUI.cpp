@@ -1,6 +1,6 @@
 #include "UIEngine/PluginUI.h"
 
-#include <BinaryData.h>
+#include "Resources/EmbeddedResources.h"
 #include <cmath>
 
 #include "UIEngine/ControlFactory.h"
@@ -66,7 +66,7 @@ void PluginUI::ClickableLabel::mouseUp (const juce::MouseEvent& event)
 
 //==============================================================================
 PluginUI::PluginUI()
-    : resourceLookup ([] (const char* name, int& size) { return BinaryData::getNamedResource (name, size); })
+    : resourceLookup (EmbeddedResources::builtIn())
 {
     // The tabbed container must be the engine's first child: the current-page
     // lookup walks from the engine to it.
@@ -169,8 +169,6 @@ void PluginUI::buildPanel (const juce::XmlElement& panelElement)
 
     const auto background = panelElement.getStringAttribute ("Background", "0xFF000000");
 
-    bool backgroundShown = false;
-
     if (background.isNotEmpty() && resourceLookup != nullptr)
     {
         int size = 0;
@@ -185,20 +183,8 @@ void PluginUI::buildPanel (const juce::XmlElement& panelElement)
                 imageComponent->setImage (image);
                 imageComponent->setBounds (0, 0, image.getWidth(), image.getHeight());
                 panel->addAndMakeVisible (imageComponent);
-                backgroundShown = true;
             }
         }
-    }
-
-    // The default names no picture; one given by the description is reported when it is not there.
-    if (! backgroundShown && background.isNotEmpty() && panelElement.hasAttribute ("Background"))
-    {
-        BuildProblem problem;
-        problem.kind = BuildProblem::Kind::missingResource;
-        problem.controlID = panelElement.getStringAttribute ("ID");
-        problem.type = "Panel";
-        problem.detail = background;
-        reportBuildProblem (problem);
     }
 
     for (auto* parameter : panelElement.getChildIterator())
@@ -249,36 +235,7 @@ void PluginUI::buildParameter (const juce::XmlElement& parameter, juce::Componen
         param.shadow       = parameter.getStringAttribute ("Shadow");
     }
 
-    if (! ControlFactory::build (*this, param))
-    {
-        BuildProblem problem;
-        problem.kind = ControlFactory::findType (param.type) == nullptr ? BuildProblem::Kind::unknownType
-                                                                        : BuildProblem::Kind::missingTypeElement;
-        problem.controlID = param.id;
-        problem.type = param.type;
-        reportBuildProblem (problem);
-    }
-}
-
-void PluginUI::reportBuildProblem (const BuildProblem& problem)
-{
-    if (onBuildProblem != nullptr)
-        onBuildProblem (problem);
-}
-
-juce::String PluginUI::BuildProblem::describe() const
-{
-    const auto control = (type.isNotEmpty() ? type : juce::String ("control"))
-                       + (controlID.isNotEmpty() ? " '" + controlID + "'" : juce::String());
-
-    switch (kind)
-    {
-        case Kind::unknownType:        return control + ": unknown type";
-        case Kind::missingTypeElement: return control + ": no <" + type + "> element";
-        case Kind::missingResource:    return control + ": missing resource '" + detail + "'";
-    }
-
-    return control;
+    ControlFactory::build (*this, param);
 }
 
 //==============================================================================
@@ -332,46 +289,54 @@ void PluginUI::Update (const juce::String& componentID, double value, juce::Noti
     const bool on = value >= 0.5;
     const int itemId = toItemId (value);
 
-    auto setButtons = [&] (juce::OwnedArray<juce::Button>& buttons)
+    // Applies set to every control of the list whose component ID matches.
+    auto setEach = [&componentID] (auto& list, auto&& set)
     {
-        for (auto* button : buttons)
-            if (button->getComponentID() == componentID)
-                button->setToggleState (on, notification);
+        for (auto* control : list)
+            if (control->getComponentID() == componentID)
+                set (*control);
     };
 
-    auto setSliders = [&] (juce::OwnedArray<juce::Slider>& sliders)
+    auto setButton = [&] (juce::Button& button) { button.setToggleState (on, notification); };
+    auto setSlider = [&] (juce::Slider& slider) { slider.setValue (value, notification); };
+
+    // One setter per list, in the order the lists are walked; a type family
+    // puts its setter on its list's line (a list whose widget is still to
+    // come keeps its place with a comment).
+
+    setEach (lists.imageButtons, setButton);      // buttons
+
+    setEach (lists.toggleButtons, setButton);     // buttons
+
+    setEach (lists.textButtons, setButton);       // buttons
+
+    setEach (lists.imageKnobs, setSlider);        // sliders
+
+    setEach (lists.imageSliders, setSlider);      // sliders
+
+    setEach (lists.sliders, setSlider);           // sliders
+
+    setEach (lists.comboBoxes, [&] (juce::ComboBox& box) { box.setSelectedId (itemId, notification); });   // lists and text
+
+    setEach (lists.customComboBoxes, [&] (OzmCustomComboBox& box) { box.setSelectedId (itemId); });        // lists and text
+
+    setEach (lists.needleMeters, [&] (NeedleVuMeter& meter) { meter.setValue (value); });             // meters
+
+    // image slide selectors (selectors)
+
+    setEach (lists.imageAnimations, [&] (ImgAnimation& animation) { animation.setValue ((float) value); });   // meters
+
+    setEach (lists.barMeters, [&] (OzmVuMeter2& meter) { meter.setValue (value); });                // meters
+
+    setEach (lists.threeColourMeters, [&] (OzmVuMeter3& meter) { meter.setValue (value); });        // meters
+
+    setEach (lists.leds, [&] (OzmRealisticLED& led)                               // meters
     {
-        for (auto* slider : sliders)
-            if (slider->getComponentID() == componentID)
-                slider->setValue (value, notification);
-    };
+        led.brightness = (float) juce::jlimit (0.0, 1.0, value);
+        led.repaint();
+    });
 
-    setButtons (lists.imageButtons);
-    setButtons (lists.toggleButtons);
-    setButtons (lists.textButtons);
-    setSliders (lists.imageKnobs);
-    setSliders (lists.imageSliders);
-    setSliders (lists.sliders);
-
-    for (auto* comboBox : lists.comboBoxes)
-        if (comboBox->getComponentID() == componentID)
-            comboBox->setSelectedId (itemId, notification);
-
-    for (auto* box : lists.customComboBoxes)
-        if (box->getComponentID() == componentID)
-            box->setSelectedId (itemId);
-
-    // Needle meters, image slide selectors, image animations, bar meters and
-    // three-colour meters come between here and the LEDs once they exist.
-
-    for (auto* led : lists.leds)
-    {
-        if (led->getComponentID() == componentID)
-        {
-            led->brightness = (float) juce::jlimit (0.0, 1.0, value);
-            led->repaint();
-        }
-    }
+    // roller boxes (selectors)
 
     for (auto* included : lists.includedEngines)
         included->Update (componentID, value, notification);

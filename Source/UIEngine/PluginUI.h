@@ -10,6 +10,7 @@
 #include "Widgets/OzmCustomGroupComponent.h"
 #include "Widgets/OzmDropShadower.h"
 #include "Widgets/OzmHtmlTextEdit.h"
+#include "Widgets/MetersAndAnimation.h"
 #include "Widgets/OzmRealisticLED.h"
 #include "Widgets/SingleFrameImgButton.h"
 
@@ -68,7 +69,7 @@ public:
     struct ComponentLists
     {
         juce::OwnedArray<juce::Component> panels;                 //  1 Panel
-        juce::OwnedArray<juce::Component> groups;                 //  2 Group
+        juce::OwnedArray<OzmCustomGroupComponent> groups;        //  2 Group
         juce::OwnedArray<juce::Slider> imageKnobs;                //  3 ImgKnob
         juce::OwnedArray<juce::Button> imageButtons;              //  4 ImgButton
         juce::OwnedArray<SingleFrameImgButton> singleImageButtons;     //  5 SingleImgButton
@@ -81,41 +82,22 @@ public:
         juce::OwnedArray<juce::Label> labels;                     // 12 Label and every attached label
         juce::OwnedArray<juce::ImageComponent> backgroundImages;  // 13 panel backgrounds
         juce::OwnedArray<juce::Component> xyPads;                 // 14 PadXY
-        juce::OwnedArray<juce::Component> needleMeters;           // 15 NeedleVuMeter
+        juce::OwnedArray<NeedleVuMeter> needleMeters;             // 15 NeedleVuMeter
         juce::OwnedArray<OzmHtmlTextEdit> htmlViews;                // 16 HtmlView
         juce::OwnedArray<juce::Component> tableLists;             // 17 TableList
         juce::OwnedArray<juce::Component> imageSlideSelectors;    // 18 ImgSlideSelector
         juce::OwnedArray<juce::Component> textFields;             // 19 TextField
-        juce::OwnedArray<juce::Component> textEditors;            // 20 TextEditor
+        juce::OwnedArray<juce::TextEditor> textEditors;           // 20 TextEditor
         juce::OwnedArray<juce::Component> keyboards;              // 21 Keyboard
-        juce::OwnedArray<juce::Component> barMeters;              // 22 vuMeter
-        juce::OwnedArray<juce::Component> threeColourMeters;      // 23 vuMeter3
-        juce::OwnedArray<juce::Component> imageAnimations;        // 24 ImgAnimation
+        juce::OwnedArray<OzmVuMeter2> barMeters;                  // 22 vuMeter
+        juce::OwnedArray<OzmVuMeter3> threeColourMeters;          // 23 vuMeter3
+        juce::OwnedArray<ImgAnimation> imageAnimations;            // 24 ImgAnimation
         juce::OwnedArray<juce::Component> slideMenus;             // 25 SlideMenu
         juce::OwnedArray<OzmRealisticLED> leds;                // 26 LED
         juce::OwnedArray<OzmDropShadower> dropShadows;         // 27 drop shadows
         juce::OwnedArray<juce::Component> rollerBoxes;            // 28 RollerBox
         juce::OwnedArray<PluginUI> includedEngines;               // 29 Include
         juce::OwnedArray<juce::Component> webBrowsers;            // 30 CustomWebBrowser
-    };
-
-    /** Something a description asks for that the engine could not build. */
-    struct BuildProblem
-    {
-        enum class Kind
-        {
-            unknownType,          ///< a Type the engine does not know: nothing was built
-            missingTypeElement,   ///< the type needs its type element and there is none: nothing was built
-            missingResource       ///< a picture, page, font or included description is not there
-        };
-
-        Kind kind = Kind::unknownType;
-        juce::String controlID;   ///< the Parameter's ID (empty for a panel's background)
-        juce::String type;        ///< the Parameter's Type ("Panel" for a panel's background)
-        juce::String detail;      ///< the file name of a missing resource
-
-        /** One line for a person: what was not built and why. */
-        juce::String describe() const;
     };
 
     /** Looks up an embedded resource by name: returns its data and sets its size,
@@ -211,15 +193,6 @@ public:
 
     /** Called when a control's value changes or a clickable control is clicked. */
     std::function<void (const juce::String& productCode, const juce::String& componentID, double value)> onValueChange;
-
-    /** Called while ParseXmlUI runs for each thing the description asks for
-        that could not be built; unknown types and missing resources are
-        otherwise skipped silently. Set it before ParseXmlUI. Included engines
-        report through the including engine's. */
-    std::function<void (const BuildProblem& problem)> onBuildProblem;
-
-    /** Reports a problem through onBuildProblem when it is set. */
-    void reportBuildProblem (const BuildProblem& problem);
 
     /** Called when the current tab of the tabbed container changes. */
     std::function<void (int tabIndex, const juce::String& tabName)> onTabChange;

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <juce_core/juce_core.h>
+
+/**
+    One HTTP GET of a file, handing every chunk of the response body to the
+    caller as it arrives.
+
+    The caller decides on the response before any byte of its body is handed
+    over: onResponse is called once, on the final response (after redirects),
+    when its headers are complete. Declining it ends the transfer without
+    reading the body, so an error page or an unwanted whole file never reaches
+    the caller.
+
+    Only http and https are spoken, also after a redirect; at most 5 redirects
+    are followed. perform() checks shouldContinue at least ten times a second,
+    even while the server is silent, so a stop ends the transfer promptly, and
+    a stop never waits for a name lookup to finish. All callbacks run on the
+    thread that calls perform().
+
+    Each platform has its own form, chosen by file suffix: outside macOS
+    libcurl's own interface (the framework's stream there collects the body in
+    a growing memory block, which costs far more CPU than the transfer), on
+    macOS the framework's web stream.
+*/
+class FileTransfer
+{
+public:
+    /** The status line and the headers of a response that the caller needs. */
+    struct Response
+    {
+        int statusCode = 0;
+        juce::int64 contentLength = -1;     // -1 when the server announced none or one that does not fit
+        juce::String contentRange;          // the Content-Range value, empty when absent
+        juce::String eTag;                  // the ETag value, empty when absent
+        juce::String lastModified;          // the Last-Modified value, empty when absent
+    };
+
+    /** How perform() ended. */
+    enum class Result
+    {
+        complete,       // the body arrived and the response ended cleanly
+        declined,       // onResponse declined the response
+        writeFailed,    // onData refused a chunk
+        stopped,        // shouldContinue returned false
+        brokenOff,      // the body was accepted but the connection ended with an error or bytes missing
+        unreachable     // no response arrived (no connection, name not found, bad redirect, ...)
+    };
+
+    explicit FileTransfer (const juce::URL& address);
+    ~FileTransfer();
+
+    /** Called once with the final response; return true to receive its body. */
+    std::function<bool (const Response&)> onResponse;
+
+    /** Called for each chunk of the accepted body; return false to end the transfer. */
+    std::function<bool (const void* data, size_t size)> onData;
+
+    /** Polled while the transfer runs; the transfer stops when it returns false. */
+    std::function<bool()> shouldContinue;
+
+    /** Runs the request to its end. A rangeStart above 0 adds the header
+        "Range: bytes=<rangeStart>-", and a non-empty ifRange the header
+        "If-Range: <ifRange>" with it. */
+    Result perform (juce::int64 rangeStart, const juce::String& ifRange = {});
+
+    /** Ends a blocking wait of perform() from another thread, where the
+        platform's form needs it (the polled stop check is enough elsewhere). */
+    void cancel();
+
+    /** The final response, once onResponse has been called (statusCode 0 before). */
+    const Response& getResponse() const noexcept   { return response; }
+
+private:
+    struct Impl;
+    friend struct Impl;
+
+    const juce::URL url;
+    Response response;
+    std::unique_ptr<Impl> impl;     // what the platform's form keeps between calls; may be null
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FileTransfer)
+};
