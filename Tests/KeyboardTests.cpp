@@ -19,8 +19,13 @@ protected:
         keyboard.setScrollButtonWidth (15);
         keyboard.setSize (300, 100);
         keyboard.setLowestVisibleKey (60);
+        // The framework finds a note under the mouse only in a component that is on screen.
+        keyboard.setVisible (true);
+        keyboard.addToDesktop (0);
         keyboard.onRightClick = [this] (int note) { reported.push_back (note); };
     }
+
+    ~KeyboardTest() override { keyboard.removeFromDesktop(); }
 
     juce::Point<float> centreOf (int note) { return keyboard.getRectangleForKey (note).getCentre(); }
 

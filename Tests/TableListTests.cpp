@@ -101,8 +101,8 @@ TEST_F (TableListTest, CellsShowTheDefaultTextColumnOnePaintedTheOthersEditable)
 {
     EXPECT_EQ (list.getCellText (1, 4), "4x1");
 
-    // Column 1 has no component; the others hold their text in a label.
-    EXPECT_EQ (list.table.getCellComponent (1, 3), nullptr);
+    // Column 1 is painted (the table keeps only an empty placeholder there); the others hold their text in a label.
+    EXPECT_EQ (cell (1, 3), nullptr);
     ASSERT_NE (cell (2, 3), nullptr);
     EXPECT_EQ (cell (2, 3)->getText(), "3x2");
     EXPECT_EQ (cell (2, 3)->getTooltip(), "the value");
@@ -162,7 +162,7 @@ TEST_F (TableListTest, RightClicksReportTheSelectedRowOrMinusOne)
     list.selectionAllowed = false;
     clickAt (cellCentre (1, 1), WidgetTest::rightButton);
 
-    EXPECT_EQ (events, juce::StringArray ({ "right -1", "right 2", "right 4", "right -1" }));
+    EXPECT_EQ (events.joinIntoString (","), "right -1,right 2,right 4,right -1");
 }
 
 TEST_F (TableListTest, TheDeleteKeyReportsTheLastSelectedRow)

@@ -122,7 +122,7 @@ TEST_F (WebPageFileTest, PicturesAreInlinedAsExactBase64WithTheirExtensionAsWrit
 {
     const juce::MemoryBlock png ("\x89PNG\r\n\x1a\n\x00\x01\xfe\xff", 12);
     const juce::MemoryBlock jpeg ("\xff\xd8\xff\xe0", 4);
-    resources["logo_png"] = png;
+    resources["logo_PNG"] = png;
     resources["photo_jpeg"] = jpeg;
     resources["readme_txt"] = bytes ("text");
 
@@ -133,16 +133,16 @@ TEST_F (WebPageFileTest, PicturesAreInlinedAsExactBase64WithTheirExtensionAsWrit
                                     "<img src=\"nowhere.gif\">\n"
                                     "</body></html>");
 
-    EXPECT_EQ (load ("page.html"),
-               "<html><body>\r\n"
+    EXPECT_EQ (load ("page.html").replace ("\r", "\\r"),
+               juce::String ("<html><body>\r\n"
                "<img src=\"data:image/PNG;base64," + base64 (png) + "\" alt=\"x\">\r\n"
                "<IMG SRC='data:image/jpeg;base64," + base64 (jpeg) + "'>\r\n"
                "<img src=readme.txt>\r\n"
                "<img src=\"nowhere.gif\">\r\n"
-               "</body></html>");
+               "</body></html>").replace ("\r", "\\r"));
 
     // The standard alphabet with "=" padding and no line breaks.
-    EXPECT_EQ (WebPageFile::dataUriFor ("a.gif", bytes ("\xfb\xff")), "data:image/gif;base64,+/8=");
+    EXPECT_EQ (WebPageFile::dataUriFor ("a.gif", juce::MemoryBlock ("\xfb\xff", 2)), "data:image/gif;base64,+/8=");
 }
 
 TEST_F (WebPageFileTest, EveryTagIsReplacedWhereItStandsNotWhereItsTextFirstOccurs)
@@ -211,7 +211,7 @@ TEST_F (WebPageFileTest, LineEndsAreWrittenAsCarriageReturnLineFeed)
     page.loadFileAsData (written);
 
     // UTF-8 without a byte-order mark.
-    EXPECT_EQ (written, juce::MemoryBlock ("<p>caf\xc3\xa9</p>\r\n<p>two</p>\r\n", 25));
+    EXPECT_EQ (written, juce::MemoryBlock ("<p>caf\xc3\xa9</p>\r\n<p>two</p>\r\n", 26));
 }
 
 TEST_F (WebPageFileTest, EveryLoadLeavesOneMoreFileNamedByARandomIdentifier)

@@ -42,7 +42,13 @@ const MidiKeyboardWithOverlays::NoteOverlay* MidiKeyboardWithOverlays::findOverl
 
 //==============================================================================
 // Ordinary clicks go to the base class, which keeps the note-under-mouse
-// tracking; pop-up-menu clicks never reach it, so they play nothing.
+// tracking; pop-up-menu clicks (right button, or control with the left button
+// on every platform) never reach it, so they play nothing.
+
+static bool isMenuClick (const juce::MouseEvent& e)
+{
+    return e.mods.isPopupMenu() || (e.mods.isCtrlDown() && e.mods.isLeftButtonDown());
+}
 
 void MidiKeyboardWithOverlays::mouseMove (const juce::MouseEvent& e)
 {
@@ -51,19 +57,19 @@ void MidiKeyboardWithOverlays::mouseMove (const juce::MouseEvent& e)
 
 void MidiKeyboardWithOverlays::mouseDown (const juce::MouseEvent& e)
 {
-    if (! e.mods.isPopupMenu())
+    if (! isMenuClick (e))
         juce::MidiKeyboardComponent::mouseDown (e);
 }
 
 void MidiKeyboardWithOverlays::mouseDrag (const juce::MouseEvent& e)
 {
-    if (! e.mods.isPopupMenu())
+    if (! isMenuClick (e))
         juce::MidiKeyboardComponent::mouseDrag (e);
 }
 
 void MidiKeyboardWithOverlays::mouseUp (const juce::MouseEvent& e)
 {
-    if (! e.mods.isPopupMenu())
+    if (! isMenuClick (e))
     {
         juce::MidiKeyboardComponent::mouseUp (e);
         return;

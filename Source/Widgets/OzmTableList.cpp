@@ -309,6 +309,16 @@ int OzmTableList::getNumRows()
 
 void OzmTableList::selectedRowsChanged (int lastRowSelected)
 {
+    // Clicks on painted cells reach the table itself, which selects the row:
+    // with selection switched off that selection is undone and not reported.
+    if (! selectionAllowed)
+    {
+        if (table.getNumSelectedRows() > 0)
+            table.deselectAllRows();
+
+        return;
+    }
+
     if (onSelectionChanged != nullptr)
         onSelectionChanged (lastRowSelected);
 }
