@@ -241,5 +241,11 @@ bool SearchController::searchExtraFiles (const juce::String& text)
             list->setSelectedId (item->itemId);
 
     list->Show();
+
+    // The open list takes the keyboard focus from the search line, which is
+    // about to fade out. Otherwise the focus would fall back to the window and
+    // close the list again, at once or when the window next gets the focus.
+    list->setWantsKeyboardFocus (true);
+    list->grabKeyboardFocus();
     return true;
 }
