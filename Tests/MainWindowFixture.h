@@ -133,12 +133,6 @@ protected:
         mc->setVisible (true);
         ASSERT_NE (mc->getPeer(), nullptr);
 
-        // The window gets the X input focus now, as the application's window
-        // does when it opens: its first focus-in event then arrives here and
-        // not in the middle of a test, where it would move the focus.
-        auto* peer = mc->getPeer();
-        ASSERT_TRUE (TestSupport::pumpUntil ([peer] { peer->grabFocus(); return peer->isFocused(); }, waitMs));
-
         int products = 0;
         for (auto& item : items)
             products += item.picture ? 1 : 0;

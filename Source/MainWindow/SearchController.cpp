@@ -243,8 +243,8 @@ bool SearchController::searchExtraFiles (const juce::String& text)
     list->Show();
 
     // The open list takes the keyboard focus from the search line, which is
-    // about to fade out. Otherwise the focus would fall back to the window and
-    // close the list again, at once or when the window next gets the focus.
+    // about to fade out; otherwise the focus would pass to some other control
+    // of the page and close the list again.
     list->setWantsKeyboardFocus (true);
     list->grabKeyboardFocus();
     return true;
