@@ -1,6 +1,6 @@
 #include "Downloader/AsyncImageDownloader.h"
 #include "Downloader/DetachedWebRequest.h"
-#include "Downloader/GifDecoder.h"
+#include "Network/PictureData.h"
 
 AsyncImageDownloader::AsyncImageDownloader (const juce::String& nameOfThread)
     : juce::Thread (nameOfThread),
@@ -14,7 +14,7 @@ AsyncImageDownloader::~AsyncImageDownloader()
     // stop request (or give up waiting for the message-manager lock in onImage).
     signalThreadShouldExit();
     request->cancel();
-    stopThread (100);
+    stopThread (-1);
 }
 
 juce::Image AsyncImageDownloader::decodePicture (const juce::MemoryBlock& data)
@@ -22,12 +22,7 @@ juce::Image AsyncImageDownloader::decodePicture (const juce::MemoryBlock& data)
     if (data.getSize() <= 4)
         return {};
 
-    // GIF goes through our own reader: the framework's reads before the start
-    // of its buffer on every file.
-    if (GifDecoder::isGif (data.getData(), data.getSize()))
-        return GifDecoder::decode (data.getData(), data.getSize());
-
-    return juce::ImageFileFormat::loadFrom (data.getData(), data.getSize());
+    return PictureData::decode (data.getData(), data.getSize());
 }
 
 void AsyncImageDownloader::run()
@@ -35,15 +30,25 @@ void AsyncImageDownloader::run()
     if (address.isEmpty() || ! address.substring (0, 4).equalsIgnoreCase ("http"))
         return;
 
+    // The picture is decoded on the request's detached thread, so that this
+    // thread only waits and a destructor never has to wait for a decoder.
+    auto decoded = std::make_shared<juce::Image>();
+
     DetachedWebRequest::Options options;
     options.threadName = getThreadName();
+    options.maximumBodyBytes = DetachedWebRequest::pictureLimit;
+    options.processResult = [decoded] (DetachedWebRequest::Result& result)
+    {
+        *decoded = decodePicture (result.body);
+        result.body.reset();
+    };
 
     const auto* result = request->fetchFor (*this, juce::URL (address), options);
 
     if (result == nullptr)
         return;
 
-    image = decodePicture (result->body);
+    image = *decoded;
 
     if (threadShouldExit())
         return;

@@ -29,7 +29,7 @@ public:
     /** Names the thread; the program uses "AsyncImageDownloader___" followed by the address. */
     explicit AsyncImageDownloader (const juce::String& nameOfThread);
 
-    /** Stops the thread, waiting at most 100 ms. */
+    /** Stops the thread; returns at once, since the work only waits in short steps. */
     ~AsyncImageDownloader() override;
 
     /** Called on this thread with the decoded picture or a null image. Set before the thread starts. */
@@ -41,7 +41,8 @@ public:
     /** The decoded picture; null until decoded or when decoding failed. */
     juce::Image image;
 
-    /** Decodes picture data as the downloader does: null for 4 bytes or fewer or an unknown format. */
+    /** Decodes picture data as the downloader does: null for 4 bytes or fewer,
+        an unknown format, or a header of more than 4096 pixels on a side. */
     static juce::Image decodePicture (const juce::MemoryBlock& data);
 
     //==============================================================================

@@ -6,6 +6,7 @@
 #include "UIEngine/ControlFactory.h"
 #include "UIEngine/LayoutExpression.h"
 #include "UIEngine/UIDescription.h"
+#include "Downloader/SafeXml.h"
 
 namespace
 {
@@ -114,9 +115,7 @@ PluginUI::~PluginUI()
 //==============================================================================
 void PluginUI::ParseXmlUI (const juce::String& description)
 {
-    juce::XmlDocument document (description);
-    document.setEmptyTextElementsIgnored (true);
-    const auto root = document.getDocumentElement();
+    const auto root = SafeXml::parse (description);
 
     if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("Product"))
         return;
