@@ -1,5 +1,5 @@
 #include <benchmark/benchmark.h>
-#include "Downloader/Catalogue.h"
+#include "Catalogue/Catalogue.h"
 
 namespace
 {

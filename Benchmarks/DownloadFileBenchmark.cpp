@@ -4,7 +4,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "Downloader/OzmFileDownloaderWithResume.h"
+#include "Install/OzmFileDownloaderWithResume.h"
 
 // One download with the program's downloader, from the address in
 // $TARNWICK_BENCH_URL into the file $TARNWICK_BENCH_FILE (an earlier copy and

@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 
-#include "Downloader/MainComponent.h"
+#include "MainWindow/MainComponent.h"
 
 static void BM_StartUntilEveryTileIsShown (benchmark::State& state)
 {

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "Downloader/AsyncHttpStringGet.h"
-#include "Downloader/DetachedWebRequest.h"
+#include "Network/AsyncHttpStringGet.h"
+#include "Network/DetachedWebRequest.h"
 #include "MessageLoop.h"
 #include "TestHttpServer.h"
 

@@ -7,8 +7,8 @@
 #include <mutex>
 #include <thread>
 
-#include "Downloader/AsyncImageDownloader.h"
-#include "Downloader/DetachedWebRequest.h"
+#include "Network/AsyncImageDownloader.h"
+#include "Network/DetachedWebRequest.h"
 #include "MessageLoop.h"
 #include "TestHttpServer.h"
 

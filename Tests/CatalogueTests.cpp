@@ -2,8 +2,8 @@
 #include <climits>
 #include <string>
 #include <vector>
-#include "Downloader/Catalogue.h"
-#include "Downloader/SafeXml.h"
+#include "Catalogue/Catalogue.h"
+#include "Catalogue/SafeXml.h"
 
 namespace
 {

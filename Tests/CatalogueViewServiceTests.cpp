@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 
-#include "Downloader/MainComponent.h"
+#include "MainWindow/MainComponent.h"
 #include "Widgets/OzmCustomComboBox.h"
 #include "MessageLoop.h"
 #include "TempFolder.h"

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "Downloader/OzmDialogWindow.h"
+#include "MainWindow/OzmDialogWindow.h"
 #include "MessageLoop.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Downloader/DownloadCompletion.h"
+#include "Install/DownloadCompletion.h"
 #include "TempFolder.h"
 
 using namespace DownloadCompletion;

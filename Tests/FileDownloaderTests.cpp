@@ -8,7 +8,7 @@
 #include <regex>
 #include <thread>
 
-#include "Downloader/OzmFileDownloaderWithResume.h"
+#include "Install/OzmFileDownloaderWithResume.h"
 #include "MessageLoop.h"
 #include "TempFolder.h"
 #include "TestHttpServer.h"

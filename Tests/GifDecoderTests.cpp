@@ -3,7 +3,7 @@
 #include <map>
 #include <vector>
 
-#include "Downloader/GifDecoder.h"
+#include "Network/GifDecoder.h"
 
 namespace
 {

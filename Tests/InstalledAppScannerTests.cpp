@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include <vector>
-#include "Downloader/InstalledAppScanner.h"
+#include "Catalogue/InstalledAppScanner.h"
 #include "TempFolder.h"
 
 namespace

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Downloader/COzmLogo.h"
-#include "Downloader/CoverMaskComponent.h"
+#include "MainWindow/COzmLogo.h"
+#include "MainWindow/CoverMaskComponent.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "Downloader/MainComponent.h"
+#include "MainWindow/MainComponent.h"
 #include "MessageLoop.h"
 #include "TempFolder.h"
 #include "TestHttpServer.h"

@@ -2,7 +2,7 @@
 #include <atomic>
 #include <thread>
 #include <vector>
-#include "Downloader/ClickableImage.h"
+#include "MainWindow/ClickableImage.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 #include "App/TarnwickApplication.h"
-#include "Downloader/MainComponent.h"
+#include "MainWindow/MainComponent.h"
 
 const juce::String TarnwickApplication::getApplicationName()    { return "Tarnwick"; }
 const juce::String TarnwickApplication::getApplicationVersion() { return "1.0.2"; }

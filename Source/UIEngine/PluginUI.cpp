@@ -6,7 +6,7 @@
 #include "UIEngine/ControlFactory.h"
 #include "UIEngine/LayoutExpression.h"
 #include "UIEngine/UIDescription.h"
-#include "Downloader/SafeXml.h"
+#include "Catalogue/SafeXml.h"
 
 namespace
 {

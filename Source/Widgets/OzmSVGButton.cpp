@@ -1,7 +1,7 @@
 #include "Widgets/OzmSVGButton.h"
 
 #include "Widgets/ColourContrast.h"
-#include "Downloader/SafeXml.h"
+#include "Catalogue/SafeXml.h"
 
 namespace
 {

@@ -5,15 +5,15 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include "UIEngine/PluginUI.h"
-#include "Downloader/Catalogue.h"
-#include "Downloader/InstalledAppScanner.h"
-#include "Downloader/ClickableImage.h"
-#include "Downloader/COzmLogo.h"
-#include "Downloader/CoverMaskComponent.h"
-#include "Downloader/OzmDialogWindow.h"
-#include "Downloader/AsyncHttpStringGet.h"
-#include "Downloader/AsyncImageDownloader.h"
-#include "Downloader/OzmFileDownloaderWithResume.h"
+#include "Catalogue/Catalogue.h"
+#include "Catalogue/InstalledAppScanner.h"
+#include "MainWindow/ClickableImage.h"
+#include "MainWindow/COzmLogo.h"
+#include "MainWindow/CoverMaskComponent.h"
+#include "MainWindow/OzmDialogWindow.h"
+#include "Network/AsyncHttpStringGet.h"
+#include "Network/AsyncImageDownloader.h"
+#include "Install/OzmFileDownloaderWithResume.h"
 
 class OzmCustomComboBox;
 

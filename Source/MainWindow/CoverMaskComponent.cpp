@@ -1,4 +1,4 @@
-#include "Downloader/CoverMaskComponent.h"
+#include "MainWindow/CoverMaskComponent.h"
 
 CoverMaskComponent::CoverMaskComponent (juce::Component* coveredComponent)
     : covered (coveredComponent)

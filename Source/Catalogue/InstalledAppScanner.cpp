@@ -1,5 +1,5 @@
-#include "Downloader/InstalledAppScanner.h"
-#include "Downloader/SafeXml.h"
+#include "Catalogue/InstalledAppScanner.h"
+#include "Catalogue/SafeXml.h"
 
 namespace InstalledAppScanner
 {

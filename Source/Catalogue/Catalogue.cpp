@@ -1,5 +1,5 @@
-#include "Downloader/Catalogue.h"
-#include "Downloader/SafeXml.h"
+#include "Catalogue/Catalogue.h"
+#include "Catalogue/SafeXml.h"
 
 namespace Catalogue
 {

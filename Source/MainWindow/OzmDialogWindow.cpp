@@ -1,4 +1,4 @@
-#include "Downloader/OzmDialogWindow.h"
+#include "MainWindow/OzmDialogWindow.h"
 
 //==============================================================================
 SquareButton::SquareButton (const juce::String& buttonText)

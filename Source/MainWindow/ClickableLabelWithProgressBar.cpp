@@ -1,4 +1,4 @@
-#include "Downloader/ClickableLabelWithProgressBar.h"
+#include "MainWindow/ClickableLabelWithProgressBar.h"
 
 ClickableLabelWithProgressBar::ClickableLabelWithProgressBar (const juce::String& name, const juce::String& initialText)
     : juce::Label (name, initialText)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
-#include "Downloader/Catalogue.h"
+#include "Catalogue/Catalogue.h"
 
 /** One installed application of the vendor, as its bundle's Info.plist describes it. */
 struct AppInfo

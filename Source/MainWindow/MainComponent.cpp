@@ -1,5 +1,5 @@
-#include "Downloader/MainComponent.h"
-#include "Downloader/DownloadCompletion.h"
+#include "MainWindow/MainComponent.h"
+#include "Install/DownloadCompletion.h"
 #include "Platform/Platform.h"
 #include "Widgets/OzmCustomComboBox.h"
 

@@ -4,8 +4,8 @@
 #include <functional>
 #include <memory>
 #include <juce_gui_basics/juce_gui_basics.h>
-#include "Downloader/ClickableLabelWithProgressBar.h"
-#include "Downloader/CurlFileTransfer.h"
+#include "MainWindow/ClickableLabelWithProgressBar.h"
+#include "Network/CurlFileTransfer.h"
 
 /**
     Fetches one file over HTTP on a thread of its own, resuming where an

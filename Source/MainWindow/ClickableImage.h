@@ -2,7 +2,7 @@
 
 #include <functional>
 #include <juce_gui_basics/juce_gui_basics.h>
-#include "Downloader/Catalogue.h"
+#include "Catalogue/Catalogue.h"
 
 /**
     One product tile of the catalogue view: a ready-made tile picture that

@@ -1,4 +1,4 @@
-#include "Downloader/DetachedWebRequest.h"
+#include "Network/DetachedWebRequest.h"
 
 #include <thread>
 

@@ -1,5 +1,5 @@
-#include "Downloader/AsyncImageDownloader.h"
-#include "Downloader/DetachedWebRequest.h"
+#include "Network/AsyncImageDownloader.h"
+#include "Network/DetachedWebRequest.h"
 #include "Network/PictureData.h"
 
 AsyncImageDownloader::AsyncImageDownloader (const juce::String& nameOfThread)

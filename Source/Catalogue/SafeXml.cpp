@@ -1,4 +1,4 @@
-#include "Downloader/SafeXml.h"
+#include "Catalogue/SafeXml.h"
 
 #include <expat.h>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "Downloader/ClickableImage.h"
+#include "MainWindow/ClickableImage.h"
 #include "Network/PictureData.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "Downloader/COzmLogo.h"
+#include "MainWindow/COzmLogo.h"
 
 namespace
 {

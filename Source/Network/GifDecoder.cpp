@@ -1,4 +1,4 @@
-#include "Downloader/GifDecoder.h"
+#include "Network/GifDecoder.h"
 
 #include <array>
 #include <vector>

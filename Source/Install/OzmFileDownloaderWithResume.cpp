@@ -1,4 +1,4 @@
-#include "Downloader/OzmFileDownloaderWithResume.h"
+#include "Install/OzmFileDownloaderWithResume.h"
 
 #if ! JUCE_MAC
 #include <cstdio>

@@ -1,5 +1,5 @@
-#include "Downloader/AsyncHttpStringGet.h"
-#include "Downloader/DetachedWebRequest.h"
+#include "Network/AsyncHttpStringGet.h"
+#include "Network/DetachedWebRequest.h"
 
 AsyncHttpStringGet::AsyncHttpStringGet (const juce::String& addressToFetch,
                                         std::function<void (const juce::String&)> replyHandler,

@@ -1,4 +1,4 @@
-#include "Downloader/DownloadCompletion.h"
+#include "Install/DownloadCompletion.h"
 
 #include <filesystem>
 

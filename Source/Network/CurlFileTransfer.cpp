@@ -1,4 +1,4 @@
-#include "Downloader/CurlFileTransfer.h"
+#include "Network/CurlFileTransfer.h"
 
 #if ! JUCE_MAC
 
