@@ -16,7 +16,7 @@ class Worker  : public juce::Thread
 {
 public:
     explicit Worker (std::function<void()> jobToRun) : juce::Thread ("DialogTestWorker"), job (std::move (jobToRun)) {}
-    ~Worker() override { stopThread (2000); }
+    ~Worker() override { stopThread (-1); }
     void run() override { job(); }
 
 private:
@@ -267,7 +267,9 @@ TEST_F (DialogTest, WorkerBeingStoppedWhileWaitingForTheLockGivesUp)
     juce::Thread::sleep (50);
 
     const auto before = juce::Time::getMillisecondCounterHiRes();
-    EXPECT_TRUE (worker.stopThread (2000));
+    // Asked to stop, the worker leaves by itself (it is never killed).
+    worker.signalThreadShouldExit();
+    EXPECT_TRUE (worker.waitForThreadToExit (2000));
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - before, 1000.0);
 
     TestSupport::pumpFor (20);

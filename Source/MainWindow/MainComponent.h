@@ -12,7 +12,7 @@
 #include "MainWindow/CoverMaskComponent.h"
 #include "MainWindow/OzmDialogWindow.h"
 #include "Network/AsyncHttpStringGet.h"
-#include "Network/AsyncImageDownloader.h"
+#include "Network/PictureQueue.h"
 #include "Install/OzmFileDownloaderWithResume.h"
 
 class OzmCustomComboBox;
@@ -62,7 +62,8 @@ public:
     /** Fetches the catalogue in the background; onStatus receives "OK", "KO" or an "Error..." text. */
     void FetchOnlineDatabase (std::function<void (const juce::String&)> onStatus);
 
-    /** Starts the picture download of one product tile. */
+    /** Queues the picture download of one product tile; the tile appears
+        once its picture has arrived (or turned out to be no picture). */
     void DownloadImage (FileListStruct& entry);
 
     /** Starts the download of catalogue entry `index`; returns at once. */
@@ -79,6 +80,7 @@ public:
     juce::Component& getTileContainer() noexcept             { return tileContainer; }
     juce::Viewport& getTileViewport() noexcept               { return tileViewport; }
     COzmLogo* getLogo() const noexcept                       { return logo.get(); }
+    const PictureQueue& getPictureQueue() const noexcept     { return pictureQueue; }
     OzmFileDownloaderWithResume* getDownloader() const       { return downloader.get(); }
     const juce::String& getDownloadFolder() const noexcept   { return downloadFolder; }
     const juce::String& getDownloadedFilePath() const        { return downloadedFilePath; }
@@ -98,7 +100,10 @@ private:
     void logoFrame();
     void buildCatalogueView (const juce::String& status);
     void onControlValueChange (const juce::String& productCode, const juce::String& componentID, double value);
-    void addTile (const FileListStruct& entry, const juce::Image& tileImage, const juce::String& caption);
+    void pictureArrived (PictureQueue::Picture&& picture);
+    ClickableImage* addTile (const FileListStruct& entry, const juce::Image& tileImage, const juce::String& caption);
+    bool isNearTheView (const juce::Component& tile) const;
+    void updateTilePictures();
     void tileClicked (const juce::String& componentID, const juce::String& caption);
     void downloadStatus (const juce::String& status);
     void openInstallerPackage (const juce::File& package);
@@ -128,11 +133,24 @@ private:
     std::unique_ptr<COzmLogo> logo;
     juce::Component tileContainer;
     juce::Viewport tileViewport;
+
+    /** Tells the main component when the tile container moves (the view scrolls) or grows. */
+    struct TileContainerWatcher  : public juce::ComponentListener
+    {
+        std::function<void()> onMove;
+        void componentMovedOrResized (juce::Component&, bool wasMoved, bool) override
+        {
+            if (wasMoved && onMove != nullptr)
+                onMove();
+        }
+    };
+
+    TileContainerWatcher tileContainerWatcher;
     OzmCustomComboBox* extraFileList = nullptr;
     juce::Array<FileListStruct> catalogue;
     std::unique_ptr<AsyncHttpStringGet> textRequest;
     std::unique_ptr<OzmFileDownloaderWithResume> downloader;
-    juce::OwnedArray<AsyncImageDownloader> imageDownloaders;
+    PictureQueue pictureQueue;
     juce::OwnedArray<ClickableImage> tiles;
     std::unique_ptr<juce::FileChooser> folderChooser;
     std::unique_ptr<juce::ChildProcess> installerProcess;

@@ -103,12 +103,12 @@ void PictureQueue::startWaitingRequests()
         // abandoned job (and its picture) goes as soon as the queue drops it.
         options.processResult = [queue, weakJob, prepareFunction = prepare] (DetachedWebRequest::Result& response)
         {
-            const auto job = weakJob.lock();
+            const auto current = weakJob.lock();
 
-            if (job == nullptr)
+            if (current == nullptr)
                 return;
 
-            auto& picture = job->result;
+            auto& picture = current->result;
             picture.received = response.streamOpened;
 
             if (picture.received && response.body.getSize() > 4
@@ -116,13 +116,13 @@ void PictureQueue::startWaitingRequests()
             {
                 const DecodeGate::Pass pass (DecodeGate::get());
 
-                if (! job->request->isCancelled())
+                if (! current->request->isCancelled())
                     picture.picture = PictureData::decode (response.body.getData(), response.body.getSize());
             }
 
             response.body.reset();
 
-            if (picture.received && prepareFunction != nullptr && ! job->request->isCancelled())
+            if (picture.received && prepareFunction != nullptr && ! current->request->isCancelled())
                 prepareFunction (picture);
 
             juce::MessageManager::callAsync ([queue, weakJob]
