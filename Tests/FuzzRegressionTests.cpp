@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <juce_core/juce_core.h>
+
 #include "FuzzEntryPoints.h"
 
 // Every seed and every kept input of the fuzz targets, run through the same
