@@ -322,7 +322,8 @@ void MainComponent::FetchOnlineDatabase (std::function<void (const juce::String&
         onStatus ("OK");
     };
 
-    textRequest = std::make_unique<AsyncHttpStringGet> (catalogueAddress, std::move (replyHandler), 2);
+    textRequest = std::make_unique<AsyncHttpStringGet> (catalogueAddress, std::move (replyHandler), 2,
+                                                         AsyncHttpStringGet::catalogueReplyLimit);
 }
 
 void MainComponent::buildCatalogueView (const juce::String& status)
