@@ -24,8 +24,10 @@ namespace
 
         static DecodeGate& get()
         {
-            static DecodeGate gate;
-            return gate;
+            // Never destroyed: a detached request may still pass it while the
+            // process exits.
+            static auto* gate = new DecodeGate();
+            return *gate;
         }
 
     private:
