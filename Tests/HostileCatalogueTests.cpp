@@ -65,9 +65,9 @@ std::string hugeGif()
     return std::string ((const char*) bytes, sizeof (bytes));
 }
 
-std::string catalogueOf (int numProducts, const std::function<std::string (int)>& pictureFor)
+std::string catalogueOf (const juce::String& baseURL, int numProducts, const std::function<std::string (int)>& pictureFor)
 {
-    std::string text = "<?xml version=\"1.0\"?>\n<Downloads BaseURL=\"/\">\n";
+    std::string text = "<?xml version=\"1.0\"?>\n<Downloads BaseURL=\"" + baseURL.toStdString() + "\">\n";
 
     for (int i = 0; i < numProducts; ++i)
         text += "<File DIDN=\"" + std::to_string (i) + "\" CAT=\"1\" Mac=\"1\" ImageURL=\"" + pictureFor (i)
@@ -164,7 +164,7 @@ TEST_F (HostileCatalogueTest, PicturesWithHugeHeadersGiveEmptyPictureAreasAndThe
 {
     const char* pictures[] = { "pictures/hugepng.png", "pictures/a.png", "pictures/hugejpeg.jpg",
                                "pictures/b.jpg", "pictures/hugegif.gif", "pictures/c.png" };
-    catalogue = catalogueOf (6, [&] (int i) { return std::string (pictures[i]); });
+    catalogue = catalogueOf (http.url ("/"), 6, [&] (int i) { return std::string (pictures[i]); });
 
     const auto peakBefore = peakResidentMiB();
     MainComponent mc (juce::StringArray {});
@@ -208,7 +208,7 @@ TEST_F (HostileCatalogueTest, AnEndlessCatalogueGivesTheServerMessageWithBounded
 
 TEST_F (HostileCatalogueTest, TwoThousandProductsEndToEnd)
 {
-    catalogue = catalogueOf (2000, [] (int i) { return "pictures/p" + std::to_string (i) + (i % 2 == 0 ? ".png" : ".jpg"); });
+    catalogue = catalogueOf (http.url ("/"), 2000, [] (int i) { return "pictures/p" + std::to_string (i) + (i % 2 == 0 ? ".png" : ".jpg"); });
 
     MainComponent mc (juce::StringArray {});
     mc.setBounds (0, 0, 1024, 768);

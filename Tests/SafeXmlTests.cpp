@@ -77,12 +77,12 @@ TEST (SafeXml, NestingAndSizeLimits)
 
 TEST (SafeXml, BuildsTheTreeTheCallersExpect)
 {
-    const auto root = SafeXml::parse ("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+    const auto root = SafeXml::parse (juce::String::fromUTF8 ("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
                                       "<Downloads BaseURL=\"http://h/\" Q='a &amp; &quot;b&quot;'>\r\n"
                                       "  <File CAT=\"1\">  Caf\xc3\xa9 <!-- hidden --> &#x41;&lt;\r\n</File>\n"
                                       "  <News/>\n"
                                       "  <File><![CDATA[ <raw> ]]><![CDATA[ ]]></File>\n"
-                                      "</Downloads>");
+                                      "</Downloads>"));
     ASSERT_NE (root, nullptr);
     EXPECT_EQ (root->getTagName(), "Downloads");
     EXPECT_EQ (root->getStringAttribute ("BaseURL"), "http://h/");
