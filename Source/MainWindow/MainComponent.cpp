@@ -1,4 +1,5 @@
 #include "MainWindow/MainComponent.h"
+#include "Catalogue/KeptCatalogue.h"
 #include "Install/DownloadCompletion.h"
 #include "Platform/Platform.h"
 #include "Widgets/OzmCustomComboBox.h"
@@ -99,6 +100,9 @@ MainComponent::MainComponent (const juce::StringArray& programArguments)
 
     MakeUI();
 
+    if (auto* title = ui->getLabel ("lbl_Title"))
+        onlineTitleText = title->getText();
+
     downloadFolder = temporaryFolderPath();
     settings->reload();
 
@@ -158,6 +162,7 @@ void MainComponent::MakeUI()
         picture.kept = ClickableImage::compactPicture (picture.picture);
         picture.picture = {};
     };
+    pictureQueue.cache = pictureCache;
     pictureQueue.onPicture = [this] (PictureQueue::Picture&& picture) { pictureArrived (std::move (picture)); };
 
     // Scrolling composes the tiles that come near the view and lets go of
@@ -180,6 +185,11 @@ void MainComponent::MakeUI()
     dialog->setTransform (juce::AffineTransform::scale (1.35f));
     dialog->setColour (juce::AlertWindow::backgroundColourId, juce::Colour (0xfa343032));
     ui->addChildComponent (*dialog);
+
+    searchController = std::make_unique<SearchController> (SearchController::Context {
+        *ui, dialog.get(), catalogue, tiles, tileViewport, extraFileList,
+        [this] { return isInstallSwitchOn(); },
+        [this] (int index) { StartDownload (index); } });
 }
 
 juce::Component* MainComponent::getMainPage() const
@@ -285,45 +295,66 @@ void MainComponent::FetchOnlineDatabase (std::function<void (const juce::String&
 {
     auto replyHandler = [this, onStatus] (const juce::String& reply)
     {
-        if (Catalogue::isErrorReply (reply))
-        {
-            onStatus (reply);
-            return;
-        }
-
         juce::Array<FileListStruct> entries;
+        const auto isError = Catalogue::isErrorReply (reply);
 
         // Anything but a catalogue leaves the previous catalogue, tiles and list as they are.
-        if (! Catalogue::parse (reply, entries))
+        if (isError || ! Catalogue::parse (reply, entries))
         {
-            onStatus ("KO");
+            // Without a catalogue from the site the last one that arrived is
+            // shown, marked as such in the title line, rather than nothing.
+            if (! onlineCatalogueShown)
+                if (const auto kept = KeptCatalogue::load (keptCatalogueFile))
+                    if (Catalogue::parse (kept->document, entries))
+                    {
+                        replaceCatalogue (std::move (entries));
+                        setTitleText (KeptCatalogue::offlineNotice (kept->received));
+                        onStatus ("OK");
+                        return;
+                    }
+
+            onStatus (isError ? reply : juce::String ("KO"));
             return;
         }
 
-        catalogue.clear();
-
-        pictureQueue.clear();
-
-        for (int i = tiles.size(); --i >= 0;)
-            tiles.remove (i);
-
-        if (extraFileList != nullptr)
-        {
-            if (extraFileList->isListOpen())
-                extraFileList->Hide();
-
-            extraFileList->items.clear();
-            extraFileList->selectedText = {};
-            extraFileList->repaint();
-            extraFileList->addItem (Catalogue::selectFileItemText, -1, juce::Colour (0xff808080));
-        }
-
-        catalogue = std::move (entries);
+        KeptCatalogue::save (keptCatalogueFile, reply, juce::Time::getCurrentTime());
+        onlineCatalogueShown = true;
+        setTitleText (onlineTitleText);
+        replaceCatalogue (std::move (entries));
         onStatus ("OK");
     };
 
     textRequest = std::make_unique<AsyncHttpStringGet> (catalogueAddress, std::move (replyHandler), 2,
                                                          AsyncHttpStringGet::catalogueReplyLimit);
+}
+
+void MainComponent::replaceCatalogue (juce::Array<FileListStruct>&& entries)
+{
+    catalogue.clear();
+
+    pictureQueue.clear();
+
+    for (int i = tiles.size(); --i >= 0;)
+        tiles.remove (i);
+
+    if (extraFileList != nullptr)
+    {
+        if (extraFileList->isListOpen())
+            extraFileList->Hide();
+
+        extraFileList->items.clear();
+        extraFileList->selectedText = {};
+        extraFileList->repaint();
+        extraFileList->addItem (Catalogue::selectFileItemText, -1, juce::Colour (0xff808080));
+    }
+
+    catalogue = std::move (entries);
+}
+
+void MainComponent::setTitleText (const juce::String& text)
+{
+    if (auto* title = ui->getLabel ("lbl_Title"))
+        title->setText (text, juce::dontSendNotification);
 }
 
 void MainComponent::buildCatalogueView (const juce::String& status)
@@ -481,7 +512,8 @@ void MainComponent::onControlValueChange (const juce::String&, const juce::Strin
     }
     else if (componentID == "lbl_Search")
     {
-        // The search box comes with the search feature.
+        if (searchController != nullptr)
+            searchController->openSearchBox();
     }
     else if (componentID == "btn_SearchResults_close")
     {
@@ -544,24 +576,25 @@ void MainComponent::chooseDownloadFolder()
                                                          juce::String(), true, false, this);
 
     folderChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
-                                [this] (const juce::FileChooser& chooser)
-                                {
-                                    const auto result = chooser.getResult();
+                                [this] (const juce::FileChooser& chooser) { downloadFolderChosen (chooser.getResult()); });
+}
 
-                                    if (result == juce::File())
-                                    {
-                                        if (auto* page = getMainPage())
-                                            if (auto* button = dynamic_cast<juce::Button*> (ui->getChildComponentByID ("btn_UseCustomPath", page, 0)))
-                                                button->setToggleState (false, juce::dontSendNotification);
+void MainComponent::downloadFolderChosen (const juce::File& chosenFolder)
+{
+    if (chosenFolder == juce::File())
+    {
+        if (auto* page = getMainPage())
+            if (auto* button = dynamic_cast<juce::Button*> (ui->getChildComponentByID ("btn_UseCustomPath", page, 0)))
+                button->setToggleState (false, juce::dontSendNotification);
 
-                                        useTemporaryFolder();
-                                        return;
-                                    }
+        useTemporaryFolder();
+        return;
+    }
 
-                                    downloadFolder = result.getFullPathName() + "/";
-                                    settings->setValue ("DownloadDestinationPath", downloadFolder);
-                                    setCustomPathText ("Download to: " + downloadFolder);
-                                });
+    // One final separator, also for a folder whose path already ends with one (the root).
+    downloadFolder = withTrailingSlash (chosenFolder.getFullPathName());
+    settings->setValue ("DownloadDestinationPath", downloadFolder);
+    setCustomPathText ("Download to: " + downloadFolder);
 }
 
 void MainComponent::useTemporaryFolder()
@@ -587,12 +620,13 @@ void MainComponent::StartDownload (int index)
     const auto fileName = DownloadCompletion::fileNameFromAddress (entry.FileURL);
 
     // A name that would leave the download folder (empty, "." or "..") is refused.
-    downloadedFilePath = fileName.isNotEmpty() ? downloadFolder + "/" + fileName : juce::String();
+    downloadedFilePath = fileName.isNotEmpty() ? juce::File (downloadFolder).getChildFile (fileName).getFullPathName() : juce::String();
 
     downloader = std::make_unique<OzmFileDownloaderWithResume> (address,
                                                                 juce::File (downloadedFilePath.isNotEmpty() ? downloadedFilePath
                                                                                                             : downloadFolder),
                                                                 [this] (const juce::String& status) { downloadStatus (status); });
+    downloader->setExpectedDigest (publishedDigestOf (entry.SHA256, entry.title));
     downloader->setBounds (ui->getLocalBounds());
 
     downloader->getProgressLabel().onClick = [this] (const juce::MouseEvent&)

@@ -6,11 +6,14 @@
 
 #include "UIEngine/PluginUI.h"
 #include "Catalogue/Catalogue.h"
+#include "Catalogue/KeptCatalogue.h"
+#include "Catalogue/PictureCache.h"
 #include "Catalogue/InstalledAppScanner.h"
 #include "MainWindow/ClickableImage.h"
 #include "MainWindow/COzmLogo.h"
 #include "MainWindow/CoverMaskComponent.h"
 #include "MainWindow/OzmDialogWindow.h"
+#include "MainWindow/SearchController.h"
 #include "Network/AsyncHttpStringGet.h"
 #include "Network/PictureQueue.h"
 #include "Install/OzmFileDownloaderWithResume.h"
@@ -88,6 +91,13 @@ public:
     const juce::String& getSettingsFolder() const noexcept   { return settingsFolder; }
     const juce::Array<AppInfo>& getInstalledApps() const     { return installedApps; }
     juce::PropertiesFile* getSettings() const noexcept       { return settings.get(); }
+    SearchController* getSearch() const noexcept             { return searchController.get(); }
+    juce::FileChooser* getFolderChooser() const noexcept     { return folderChooser.get(); }
+
+    /** Handles the folder chooser's result: a folder becomes the download
+        folder (stored in the settings), no folder (cancelled) switches back to
+        the system temporary directory. */
+    void downloadFolderChosen (const juce::File& chosenFolder);
 
     /** The vendor's web site (ending with "/"): $TARNWICK_SITE_URL or the bundled local service. */
     static juce::String siteAddressSetting();
@@ -99,6 +109,8 @@ private:
     void MakeUI();
     void logoFrame();
     void buildCatalogueView (const juce::String& status);
+    void replaceCatalogue (juce::Array<FileListStruct>&& entries);
+    void setTitleText (const juce::String& text);
     void onControlValueChange (const juce::String& productCode, const juce::String& componentID, double value);
     void pictureArrived (PictureQueue::Picture&& picture);
     ClickableImage* addTile (const FileListStruct& entry, const juce::Image& tileImage, const juce::String& caption);
@@ -127,9 +139,6 @@ private:
     std::unique_ptr<juce::PropertiesFile> settings;
     std::unique_ptr<PluginUI> ui;
     std::unique_ptr<OzmDialogWindow> dialog;
-    std::unique_ptr<juce::Component> searchBox;
-    std::unique_ptr<juce::ToggleButton> extendedModeToggle;
-    std::unique_ptr<CoverMaskComponent> coverMask;
     std::unique_ptr<COzmLogo> logo;
     juce::Component tileContainer;
     juce::Viewport tileViewport;
@@ -148,17 +157,20 @@ private:
     TileContainerWatcher tileContainerWatcher;
     OzmCustomComboBox* extraFileList = nullptr;
     juce::Array<FileListStruct> catalogue;
+    juce::File keptCatalogueFile { KeptCatalogue::defaultFile() };
+    std::shared_ptr<PictureCache> pictureCache { std::make_shared<PictureCache> (PictureCache::defaultFolder()) };
+    bool onlineCatalogueShown = false;      // the catalogue shown came from the site in this session
+    juce::String onlineTitleText;           // the title line when the catalogue is current
     std::unique_ptr<AsyncHttpStringGet> textRequest;
     std::unique_ptr<OzmFileDownloaderWithResume> downloader;
     PictureQueue pictureQueue;
     juce::OwnedArray<ClickableImage> tiles;
+    std::unique_ptr<SearchController> searchController;
     std::unique_ptr<juce::FileChooser> folderChooser;
     std::unique_ptr<juce::ChildProcess> installerProcess;
     juce::String downloadFolder;
     juce::String downloadedFilePath;
     juce::String autoInstallName;
-    juce::String lastSearchText;
-    bool extendedSearch = false;
     juce::Array<AppInfo> installedApps;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)

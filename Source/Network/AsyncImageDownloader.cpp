@@ -1,4 +1,5 @@
 #include "Network/AsyncImageDownloader.h"
+#include "Catalogue/PictureCache.h"
 #include "Network/DetachedWebRequest.h"
 #include "Network/PictureData.h"
 
@@ -30,25 +31,78 @@ void AsyncImageDownloader::run()
     if (address.isEmpty() || ! address.substring (0, 4).equalsIgnoreCase ("http"))
         return;
 
-    // The picture is decoded on the request's detached thread, so that this
-    // thread only waits and a destructor never has to wait for a decoder.
-    auto decoded = std::make_shared<juce::Image>();
-
     DetachedWebRequest::Options options;
     options.threadName = getThreadName();
     options.maximumBodyBytes = DetachedWebRequest::pictureLimit;
-    options.processResult = [decoded] (DetachedWebRequest::Result& result)
+
+    // A kept picture is shown at once; the request then only asks whether it changed.
+    std::optional<PictureCache::Entry> kept;
+
+    if (cache != nullptr)
+        kept = cache->find (address);
+
+    if (kept.has_value())
     {
-        *decoded = decodePicture (result.body);
+        image = decodePicture (kept->data);
+
+        if (! image.isValid())
+        {
+            cache->remove (address);
+            kept.reset();
+        }
+        else
+        {
+            if (threadShouldExit())
+                return;
+
+            if (onImage != nullptr)
+                onImage (image);
+
+            options.extraHeaders = PictureCache::revalidationHeaders (*kept);
+        }
+    }
+
+    // A new picture is decoded (and kept) on the request's detached thread,
+    // so that this thread only waits and a destructor never waits for a decoder.
+    struct Fetched
+    {
+        bool show = false;
+        juce::Image image;
+    };
+
+    auto fetched = std::make_shared<Fetched>();
+
+    options.processResult = [fetched, kept, keeper = cache, url = address] (DetachedWebRequest::Result& result)
+    {
+        if (! result.streamOpened)
+            return;
+
+        if (kept.has_value())
+        {
+            if (result.statusCode == 304)
+            {
+                keeper->markUsed (url);
+                return;
+            }
+
+            // Anything but a new picture keeps the one shown.
+            if (result.statusCode != 200 || result.body == kept->data)
+                return;
+        }
+
+        fetched->image = decodePicture (result.body);
+
+        if (keeper != nullptr && result.statusCode == 200 && fetched->image.isValid())
+            keeper->store (url, result.body, result.headers["ETag"], result.headers["Last-Modified"]);
+
+        fetched->show = ! kept.has_value() || fetched->image.isValid();
         result.body.reset();
     };
 
-    const auto* result = request->fetchFor (*this, juce::URL (address), options);
+    if (request->fetchFor (*this, juce::URL (address), options) == nullptr || ! fetched->show)
+        return;     // unreachable, unchanged or undecodable: a kept picture stays as it is
 
-    if (result == nullptr)
-        return;
-
-    image = *decoded;
+    image = fetched->image;
 
     if (threadShouldExit())
         return;

@@ -181,6 +181,10 @@ void DetachedWebRequest::perform (std::shared_ptr<DetachedWebRequest> self, juce
 
         outcome.statusCode = status;
         outcome.streamOpened = connected;
+
+        if (connected)
+            outcome.headers = webStream->getResponseHeaders();
+
         break;
     }
 

@@ -1,9 +1,11 @@
 #include "Network/PictureQueue.h"
+#include "Catalogue/PictureCache.h"
 #include "Network/DetachedWebRequest.h"
 #include "Network/PictureData.h"
 
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 
 namespace
 {
@@ -101,9 +103,20 @@ void PictureQueue::startWaitingRequests()
         options.threadName = "AsyncImageDownloader___" + address;
         options.maximumBodyBytes = DetachedWebRequest::pictureLimit;
 
+        // A kept picture is only revalidated. Reading it here is one small
+        // local file per request started.
+        std::optional<PictureCache::Entry> kept;
+
+        if (cache != nullptr)
+            kept = cache->find (address);
+
+        if (kept.has_value())
+            options.extraHeaders = PictureCache::revalidationHeaders (*kept);
+
         // Runs on the detached thread. It holds the job only weakly, so an
         // abandoned job (and its picture) goes as soon as the queue drops it.
-        options.processResult = [queue, weakJob, prepareFunction = prepare] (DetachedWebRequest::Result& response)
+        options.processResult = [queue, weakJob, prepareFunction = prepare, pictureCache = cache,
+                                 address, kept = std::move (kept)] (DetachedWebRequest::Result& response)
         {
             const auto current = weakJob.lock();
 
@@ -111,16 +124,49 @@ void PictureQueue::startWaitingRequests()
                 return;
 
             auto& picture = current->result;
-            picture.received = response.streamOpened;
 
-            if (picture.received && response.body.getSize() > 4
-                 && PictureData::readHeader (response.body.getData(), response.body.getSize()).isDecodable())
+            const auto decode = [&current] (const juce::MemoryBlock& data)
             {
+                if (data.getSize() <= 4 || data.getSize() > DetachedWebRequest::pictureLimit
+                     || ! PictureData::readHeader (data.getData(), data.getSize()).isDecodable())
+                    return juce::Image();
+
                 const DecodeGate::Pass pass (DecodeGate::get());
 
-                if (! current->request->isCancelled())
-                    picture.picture = PictureData::decode (response.body.getData(), response.body.getSize());
+                if (current->request->isCancelled())
+                    return juce::Image();
+
+                return PictureData::decode (data.getData(), data.getSize());
+            };
+
+            const bool newPicture = response.streamOpened && response.statusCode != 304
+                                     && (! kept.has_value() || response.statusCode == 200);
+
+            if (newPicture)
+            {
+                picture.received = true;
+                picture.picture = decode (response.body);
+
+                if (pictureCache != nullptr && response.statusCode == 200 && picture.picture.isValid())
+                    pictureCache->store (address, response.body,
+                                         response.headers["ETag"], response.headers["Last-Modified"]);
             }
+
+            // A 304, no answer, an error status or a new picture that does
+            // not decode: the kept picture is shown.
+            if (kept.has_value() && ! picture.picture.isValid())
+            {
+                picture.picture = decode (kept->data);
+                picture.received = picture.received || picture.picture.isValid();
+
+                if (! picture.picture.isValid())
+                    pictureCache->remove (address);
+                else if (response.statusCode == 304)
+                    pictureCache->markUsed (address);
+            }
+
+            if (! picture.received)
+                picture.received = response.streamOpened;
 
             response.body.reset();
 

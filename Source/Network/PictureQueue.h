@@ -8,6 +8,7 @@
 #include <juce_events/juce_events.h>
 
 class DetachedWebRequest;
+class PictureCache;
 
 /**
     Fetches and decodes the catalogue's product pictures with a fixed number
@@ -21,6 +22,12 @@ class DetachedWebRequest;
     `prepare` on the result, still on that thread. Decoding is limited to a
     few pictures at once, so that large pictures cannot add up in memory. The
     outcome is handed to `onPicture` on the message thread.
+
+    With a picture cache, a picture kept from an earlier start is asked for
+    with its validators (If-None-Match or If-Modified-Since): a 304, or no
+    usable answer, shows the kept picture; a new picture replaces it in the
+    cache. A kept picture goes through the same size limit and header check
+    as one from the network, and one that fails them is forgotten.
 
     Create, use and destroy it on the message thread. clear() and the
     destructor abandon every request at once: a detached thread still busy
@@ -68,6 +75,10 @@ public:
         not, once per add(), in the order the requests end. Not called for
         requests abandoned by clear() or the destructor. */
     std::function<void (Picture&&)> onPicture;
+
+    /** Where pictures are kept between starts; none: every picture is
+        fetched. Set it before the first add(). */
+    std::shared_ptr<PictureCache> cache;
 
     /** Queues a picture; it is requested once the requests before it have
         made room. */

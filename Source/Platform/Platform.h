@@ -12,7 +12,7 @@
     and tested there: it reports macOS, looks for the application folders below
     an optional root ($TARNWICK_APPS_ROOT), runs a configurable program
     ($TARNWICK_OPEN_COMMAND, default xdg-open) in place of the package opener,
-    and opens documents, folders and addresses with xdg-open.
+    and opens documents, folders and web addresses with that same program.
 
     Every program is started with an argument list; nothing passes through a
     shell, so a file name or an address can never become a command.
@@ -26,6 +26,12 @@ bool isMacOS();
     system-wide, the user's and the system's own application folder. A folder
     that does not exist is still listed; the scan skips it. */
 juce::Array<juce::File> applicationFolders();
+
+/** The user's cache folder for this program, below the vendor's name:
+    ~/Library/Caches/Brindlemoor/Tarnwick on macOS, ~/.cache/Brindlemoor/Tarnwick
+    elsewhere. It may not exist yet. Only things that can be fetched again go
+    there (pictures, the last catalogue). */
+juce::File userCacheFolder();
 
 /** Starts the installer-package opener on the package and returns its process,
     or null when it could not be started. The process lasts as long as the
@@ -43,6 +49,15 @@ bool openFolder (const juce::File& folder);
 
 /** Opens a web address (http or https only) in the default browser. */
 bool openWebAddress (const juce::String& address);
+
+/** Creates folder, and every missing folder between within and it, for the
+    current user alone (no access for group or others), and checks that each of
+    them is a real folder (not a symbolic link) owned by the current user, so
+    that no other user of a shared temporary directory can put files into it
+    or swap it. A folder of the user's own that others may use is closed to
+    them. Returns false when folder does not lie below within or a check fails;
+    nothing should then be written there. */
+bool createPrivateFolder (const juce::File& folder, const juce::File& within);
 
 /** Starts a program with an argument list, without a shell, and does not wait
     for it. Exposed for the functions above and for tests. */

@@ -69,6 +69,12 @@ juce::Array<juce::File> applicationFolders()
              juce::File ("/System/Applications") };
 }
 
+juce::File userCacheFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+             .getChildFile (".cache/Brindlemoor/Tarnwick");
+}
+
 std::unique_ptr<juce::ChildProcess> openInstallerPackage (const juce::File& package)
 {
     auto process = std::make_unique<juce::ChildProcess>();
@@ -113,12 +119,12 @@ bool openDocument (const juce::File& document)
 bool revealInFileBrowser (const juce::File& file)
 {
     // xdg-open cannot select a file: show the folder that holds it.
-    return launchDetached ({ "xdg-open", (file.isDirectory() ? file : file.getParentDirectory()).getFullPathName() });
+    return launchDetached ({ openCommand(), (file.isDirectory() ? file : file.getParentDirectory()).getFullPathName() });
 }
 
 bool openFolder (const juce::File& folder)
 {
-    return launchDetached ({ "xdg-open", folder.getFullPathName() });
+    return launchDetached ({ openCommand(), folder.getFullPathName() });
 }
 
 bool openWebAddress (const juce::String& address)
@@ -126,6 +132,6 @@ bool openWebAddress (const juce::String& address)
     if (! (address.startsWithIgnoreCase ("http://") || address.startsWithIgnoreCase ("https://")))
         return false;
 
-    return launchDetached ({ "xdg-open", address });
+    return launchDetached ({ openCommand(), address });
 }
 }
