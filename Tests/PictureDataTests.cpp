@@ -123,3 +123,145 @@ TEST (PictureHeader, DecodesOnlyWhatTheHeaderAllows)
     static_cast<juce::uint8*> (lying.getData())[19] = 4;
     EXPECT_FALSE (PictureData::decode (lying.getData(), lying.getSize()).isValid());
 }
+
+namespace
+{
+juce::uint32 crc32Of (const juce::MemoryBlock& data, size_t start)
+{
+    juce::uint32 crc = 0xffffffffu;
+
+    for (size_t i = start; i < data.getSize(); ++i)
+    {
+        crc ^= static_cast<const juce::uint8*> (data.getData())[i];
+
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+
+    return crc ^ 0xffffffffu;
+}
+
+void appendBigEndian32 (juce::MemoryBlock& block, juce::uint32 value)
+{
+    const juce::uint8 b[] = { (juce::uint8) (value >> 24), (juce::uint8) (value >> 16), (juce::uint8) (value >> 8), (juce::uint8) value };
+    block.append (b, 4);
+}
+
+void appendChunk (juce::MemoryBlock& png, const char* type, const juce::MemoryBlock& body)
+{
+    juce::MemoryBlock chunk (type, 4);
+    chunk.append (body.getData(), body.getSize());
+    appendBigEndian32 (png, (juce::uint32) body.getSize());
+    png.append (chunk.getData(), chunk.getSize());
+    appendBigEndian32 (png, crc32Of (chunk, 0));
+}
+
+/** A 2 × 1 PNG of 16 bits per channel (red, then blue), with gAMA and cHRM chunks. */
+juce::MemoryBlock sixteenBitPng()
+{
+    juce::MemoryBlock png = bytes ({ 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a });
+    appendChunk (png, "IHDR", bytes ({ 0, 0, 0, 2, 0, 0, 0, 1, 16, 2, 0, 0, 0 }));
+    appendChunk (png, "gAMA", bytes ({ 0, 0, 0xb1, 0x8f }));
+    appendChunk (png, "cHRM", bytes ({ 0, 0, 0x7a, 0x26, 0, 0, 0x80, 0x84, 0, 0, 0xfa, 0, 0, 0, 0x80, 0xe8,
+                                       0, 0, 0x75, 0x30, 0, 0, 0xea, 0x60, 0, 0, 0x3a, 0x98, 0, 0, 0x17, 0x70 }));
+
+    juce::MemoryOutputStream pixels;
+    {
+        juce::GZIPCompressorOutputStream zlib (pixels, 9);
+        const auto row = bytes ({ 0, 0xff, 0xff, 0, 0, 0, 0,   0, 0, 0, 0, 0xff, 0xff });
+        zlib.write (row.getData(), row.getSize());
+    }
+    appendChunk (png, "IDAT", pixels.getMemoryBlock());
+    appendChunk (png, "IEND", {});
+    return png;
+}
+
+juce::MemoryBlock encodedImage (juce::ImageFileFormat& format, const juce::Image& image)
+{
+    juce::MemoryOutputStream out;
+    format.writeImageToStream (image, out);
+    return out.getMemoryBlock();
+}
+}
+
+TEST (PictureDecoding, DecodesPngAndJpegColoursAndTransparency)
+{
+    juce::PNGImageFormat png;
+    juce::JPEGImageFormat jpeg;
+    jpeg.setQuality (1.0f);
+
+    juce::Image opaque (juce::Image::RGB, 24, 16, true, juce::SoftwareImageType());
+    opaque.clear (opaque.getBounds(), juce::Colours::orange);
+
+    juce::Image translucent (juce::Image::ARGB, 3, 2, true, juce::SoftwareImageType());
+    translucent.setPixelAt (1, 1, juce::Colour (0x80ff0000));
+
+    struct Case { const char* name; juce::MemoryBlock data; int x, y; juce::Colour expected; int tolerance; };
+    const Case cases[] = {
+        { "PNG",               encodedImage (png, opaque),      5, 5, juce::Colours::orange,   0 },
+        { "PNG with alpha",    encodedImage (png, translucent), 1, 1, juce::Colour (0x80ff0000), 4 },  // premultiplied twice
+        { "PNG with alpha",    encodedImage (png, translucent), 0, 0, juce::Colour (0x00000000), 0 },
+        { "16-bit PNG",        sixteenBitPng(),                 0, 0, juce::Colour (0xffff0000), 0 },
+        { "16-bit PNG",        sixteenBitPng(),                 1, 0, juce::Colour (0xff0000ff), 0 },
+        { "JPEG",              encodedImage (jpeg, opaque),     5, 5, juce::Colours::orange,   8 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto image = PictureData::decode (c.data.getData(), c.data.getSize());
+        ASSERT_TRUE (image.isValid());
+
+        const auto pixel = image.getPixelAt (c.x, c.y);
+        EXPECT_NEAR (pixel.getAlpha(), c.expected.getAlpha(), c.tolerance);
+
+        if (c.expected.getAlpha() > 0)
+        {
+            EXPECT_NEAR (pixel.getRed(),   c.expected.getRed(),   c.tolerance);
+            EXPECT_NEAR (pixel.getGreen(), c.expected.getGreen(), c.tolerance);
+            EXPECT_NEAR (pixel.getBlue(),  c.expected.getBlue(),  c.tolerance);
+        }
+    }
+}
+
+TEST (PictureDecoding, DamagedDataGivesNoPictureOrAnIntactOne)
+{
+    juce::PNGImageFormat png;
+    juce::JPEGImageFormat jpeg;
+
+    juce::Image picture (juce::Image::RGB, 64, 48, true, juce::SoftwareImageType());
+    picture.clear (picture.getBounds(), juce::Colours::teal);
+
+    // A chunk whose length is beyond what a PNG allows, after an ancillary
+    // chunk with a bad checksum, in a 16-bit picture: the decoder's error
+    // used to crash the program.
+    juce::MemoryBlock oversizedChunk (sixteenBitPng());
+    oversizedChunk.setSize (8 + 25 + 16 + 44, false);
+    oversizedChunk.append (bytes ({ 0xe0, 0, 0, 0, 'F', 'I', 'F', 0, 1, 2, 3 }).getData(), 11);
+    EXPECT_FALSE (PictureData::decode (oversizedChunk.getData(), oversizedChunk.getSize()).isValid());
+
+    for (auto* format : { (juce::ImageFileFormat*) &png, (juce::ImageFileFormat*) &jpeg })
+    {
+        const auto whole = encodedImage (*format, picture);
+
+        for (const auto cut : { (size_t) 40, whole.getSize() / 3, whole.getSize() - 10 })
+        {
+            SCOPED_TRACE (format->getFormatName() + " cut at " + juce::String ((int) cut));
+            const auto image = PictureData::decode (whole.getData(), cut);
+
+            if (image.isValid())
+                EXPECT_EQ (image.getBounds(), picture.getBounds());
+        }
+
+        // Bytes overwritten in the middle of the picture data.
+        auto scrambled = whole;
+
+        for (size_t i = whole.getSize() / 2; i < whole.getSize() / 2 + 16; ++i)
+            static_cast<juce::uint8*> (scrambled.getData())[i] ^= 0x5a;
+
+        const auto image = PictureData::decode (scrambled.getData(), scrambled.getSize());
+
+        if (image.isValid())
+            EXPECT_EQ (image.getBounds(), picture.getBounds());
+    }
+}

@@ -1,5 +1,7 @@
 #include "Network/PictureData.h"
 #include "Network/GifDecoder.h"
+#include "Network/JpegDecoder.h"
+#include "Network/PngDecoder.h"
 
 namespace PictureData
 {
@@ -124,13 +126,10 @@ juce::Image decode (const void* data, size_t numBytes)
     if (header.format == Format::gif)
         return GifDecoder::decode (data, numBytes);
 
-    juce::MemoryInputStream stream (data, numBytes, false);
-    juce::Image image;
-
-    if (header.format == Format::png)
-        image = juce::PNGImageFormat().decodeImage (stream);
-    else
-        image = juce::JPEGImageFormat().decodeImage (stream);
+    // Our own decoders over the system libraries: the framework's readers
+    // return from the libraries' fatal-error handlers (see PngDecoder.h).
+    const auto image = header.format == Format::png ? PngDecoder::decode (data, numBytes, maximumSide)
+                                                    : JpegDecoder::decode (data, numBytes, maximumSide);
 
     // Belt and braces: a decoder that read other dimensions than the header's
     // is not trusted with the result either.
