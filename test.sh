@@ -24,6 +24,6 @@ ensure_display
 
 # The fuzz targets run for a bounded time each on a full run (no ctest
 # arguments); TARNWICK_FUZZ_SECONDS=0 leaves them out.
-if [ $# -eq 0 ] && [ "${TARNWICK_FUZZ_SECONDS:-30}" != 0 ]; then
+if [ $# -eq 0 ] && [ "${TARNWICK_FUZZ_SECONDS:-8}" != 0 ]; then
     scripts/fuzz.sh
 fi

@@ -17,6 +17,14 @@
 // would: pictures with huge headers, a catalogue that never ends, and a
 // catalogue of 2,000 products.
 
+// Under AddressSanitizer freed blocks are held back (256 MB by default)
+// before reuse, which would count as resident memory here; a small quarantine
+// keeps the memory figures close to those of a normal build.
+extern "C" const char* __asan_default_options()
+{
+    return "quarantine_size_mb=16";
+}
+
 namespace
 {
 /** Peak resident memory of this process, in MiB. */
@@ -198,11 +206,14 @@ TEST_F (HostileCatalogueTest, AnEndlessCatalogueGivesTheServerMessageWithBounded
     EXPECT_EQ (mc.getDialog()->text, "The server is temporarily unavailable, please try later.");
     EXPECT_TRUE (mc.getCatalogue().isEmpty());
 
-    // The reading stopped at the limit: the server cannot send more.
+    // The reading stops at the limit (on a slow machine after the message):
+    // the connection is dropped and the server cannot send more.
+    ASSERT_TRUE (TestSupport::pumpUntil ([] { return DetachedWebRequest::getNumRunningThreads() == 0; }, 60000));
     TestSupport::pumpFor (300);
     const size_t sent = catalogueBytesSent;
     TestSupport::pumpFor (300);
     EXPECT_EQ ((size_t) catalogueBytesSent, sent);
+    EXPECT_LT (sent, DetachedWebRequest::catalogueLimit + 8 * 1024 * 1024);
     EXPECT_LT (peakResidentMiB() - peakBefore, 120.0);
 }
 

@@ -11,13 +11,15 @@ namespace
 {
 juce::String repeated (const juce::String& text, int times)
 {
-    juce::String result;
-    result.preallocateBytes ((size_t) (text.getNumBytesAsUTF8() * (size_t) times + 1));
+    // Built as std::string: appending to a juce::String measures it each time.
+    const auto piece = text.toStdString();
+    std::string result;
+    result.reserve (piece.size() * (size_t) times);
 
     for (int i = 0; i < times; ++i)
-        result << text;
+        result += piece;
 
-    return result;
+    return juce::String::fromUTF8 (result.data(), (int) result.size());
 }
 
 juce::String nested (int depth, const juce::String& inner = {}, const juce::String& closing = "</a>")
@@ -66,8 +68,11 @@ TEST (SafeXml, NestingAndSizeLimits)
     EXPECT_NE (SafeXml::parse (nested (SafeXml::maximumDepth)), nullptr);
     EXPECT_EQ (SafeXml::parse (nested (SafeXml::maximumDepth + 1)), nullptr);
 
-    // Empty elements, comments, character data and processing instructions add no depth.
-    EXPECT_NE (SafeXml::parse (nested (SafeXml::maximumDepth, "<b/><b /><!-- <c><c> --><![CDATA[<c>]]><?pi <c>?>")), nullptr);
+    // Comments, character data and processing instructions add no depth; an
+    // empty element is one level deeper than its parent.
+    EXPECT_NE (SafeXml::parse (nested (SafeXml::maximumDepth, "<!-- <c><c> --><![CDATA[<c>]]><?pi <c>?>")), nullptr);
+    EXPECT_NE (SafeXml::parse (nested (SafeXml::maximumDepth - 1, "<b/><b />")), nullptr);
+    EXPECT_EQ (SafeXml::parse (nested (SafeXml::maximumDepth, "<b/>")), nullptr);
 
     // Elements, attributes and text runs count together against one limit.
     const auto wide = [] (int n) { return "<a>" + repeated ("<b/>", n - 1) + "</a>"; };

@@ -192,27 +192,34 @@ void DetachedWebRequest::perform (std::shared_ptr<DetachedWebRequest> self, juce
     {
         // Read in steps rather than trusting a Content-Length for a buffer size,
         // stop as soon as the request is abandoned, and give up on a body
-        // longer than the limit.
+        // longer than the limit. The body grows through a stream, which
+        // enlarges its block in large steps rather than once per read.
         constexpr int step = 65536;
         juce::HeapBlock<char> buffer (step);
 
-        while (! self->cancelled.load())
         {
-            const auto numRead = webStream->read (buffer.get(), step);
+            juce::MemoryOutputStream bodyStream (outcome.body, false);
 
-            if (numRead <= 0)
-                break;
-
-            if ((size_t) numRead > options.maximumBodyBytes - outcome.body.getSize())
+            while (! self->cancelled.load())
             {
-                outcome.bodyTooLarge = true;
-                outcome.streamOpened = false;
-                outcome.body.reset();
-                break;
-            }
+                const auto numRead = webStream->read (buffer.get(), step);
 
-            outcome.body.append (buffer.get(), (size_t) numRead);
-        }
+                if (numRead <= 0)
+                    break;
+
+                if ((size_t) numRead > options.maximumBodyBytes - (size_t) bodyStream.getDataSize())
+                {
+                    outcome.bodyTooLarge = true;
+                    outcome.streamOpened = false;
+                    break;
+                }
+
+                bodyStream.write (buffer.get(), (size_t) numRead);
+            }
+        }   // the stream trims the block to what was written
+
+        if (outcome.bodyTooLarge)
+            outcome.body.reset();
     }
 
     {
