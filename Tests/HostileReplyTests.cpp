@@ -106,14 +106,15 @@ protected:
     }
 
     /** Runs one request to its end and returns its result. */
-    DetachedWebRequest::Result fetch (const juce::String& address, size_t limit = DetachedWebRequest::textReplyLimit)
+    DetachedWebRequest::Result fetch (const juce::String& address, size_t limit = DetachedWebRequest::textReplyLimit,
+                                      int waitMs = 20000)
     {
         auto request = std::make_shared<DetachedWebRequest>();
         DetachedWebRequest::Options options;
         options.maximumBodyBytes = limit;
 
         EXPECT_TRUE (request->start (juce::URL (address), options));
-        EXPECT_TRUE (request->waitForCompletion (20000));
+        EXPECT_TRUE (request->waitForCompletion (waitMs));
         return request->isFinished() ? request->getResult() : DetachedWebRequest::Result();
     }
 
@@ -140,7 +141,8 @@ TEST_F (HostileReplyTest, BodiesUpToTheLimitArriveLongerOnesFail)
 
 TEST_F (HostileReplyTest, AnEndlessBodyStopsAtTheLimitAndTheReadingEnds)
 {
-    const auto result = fetch (http.url ("/endless"), DetachedWebRequest::catalogueLimit);
+    // 16 MiB through the sanitizers on a busy machine can take a while.
+    const auto result = fetch (http.url ("/endless"), DetachedWebRequest::catalogueLimit, 90000);
     EXPECT_TRUE (result.bodyTooLarge);
     EXPECT_FALSE (result.streamOpened);
     EXPECT_EQ (result.body.getSize(), 0u);
