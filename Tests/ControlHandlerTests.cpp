@@ -158,8 +158,7 @@ TEST_F (ControlHandler, TheDestinationLabelOpensTheDownloadFolder)
     EXPECT_EQ (openerCalls()[0], juce::StringArray { tmp.getFile().getFullPathName() });
 }
 
-// Fails on its first runs and is held back until looked into.
-TEST_F (ControlHandler, DISABLED_ShowExtraFilesShowsAndHidesTheListAndClosesItWhenOpen)
+TEST_F (ControlHandler, ShowExtraFilesShowsAndHidesTheListAndClosesItWhenOpen)
 {
     start();
     auto* list = extraFileList();
@@ -173,8 +172,9 @@ TEST_F (ControlHandler, DISABLED_ShowExtraFilesShowsAndHidesTheListAndClosesItWh
     EXPECT_TRUE (downloadButton->isVisible());
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return list->getAlpha() == 1.0f; }, waitMs));
 
+    // The list counts as open once it has grown out of the box.
     list->Show();
-    ASSERT_TRUE (list->isListOpen());
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return list->isListOpen(); }, waitMs));
 
     report ("btn_ShowExtraFiles", 0.0);
     EXPECT_FALSE (list->isVisible());

@@ -47,8 +47,7 @@ protected:
 };
 }
 
-// Fails on its first runs and is held back until looked into.
-TEST_F (Search, DISABLED_TheSearchBoxOffersTheLastTextAndModeAgain)
+TEST_F (Search, TheSearchBoxOffersTheLastTextAndModeAgain)
 {
     start();
     report ("lbl_Search", 0.0);
@@ -60,7 +59,12 @@ TEST_F (Search, DISABLED_TheSearchBoxOffersTheLastTextAndModeAgain)
     EXPECT_EQ (box->getTitleLabel().getText(), "Search Software installer or other files: ");
     EXPECT_EQ (box->getEditor().getWidth(), 560);
     EXPECT_EQ (box->getEditor().getHeight(), 36);
-    EXPECT_EQ (mc->getUI()->getChildren().getLast(), box) << "on top of the engine's other children";
+    EXPECT_EQ (box->getParentComponent(), mc->getUI());
+    // Above every other child of the engine; only always-on-top ones (the
+    // tooltip window) may lie over it.
+    const auto& children = mc->getUI()->getChildren();
+    for (int i = children.indexOf (box) + 1; i < children.size(); ++i)
+        EXPECT_TRUE (children[i]->isAlwaysOnTop()) << "child " << i << " over the search box";
 
     auto* toggle = search().getExtendedModeToggle();
     ASSERT_NE (toggle, nullptr);
@@ -84,6 +88,41 @@ TEST_F (Search, DISABLED_TheSearchBoxOffersTheLastTextAndModeAgain)
     EXPECT_EQ (search().getSearchBox()->getEditor().getText(), "nothing like this");
     EXPECT_FALSE (search().getExtendedModeToggle()->getToggleState());
     EXPECT_EQ (search().getLastSearchText(), "nothing like this");
+}
+
+TEST_F (Search, TickingExtendedModeLeavesTheTypingInTheSearchLine)
+{
+    start();
+    report ("lbl_Search", 0.0);
+    auto* box = search().getSearchBox();
+    auto* toggle = search().getExtendedModeToggle();
+    ASSERT_NE (box, nullptr);
+    ASSERT_NE (toggle, nullptr);
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return box->getEditor().hasKeyboardFocus (false); }, waitMs));
+
+    // A real click through the window: press and release on the check box.
+    auto* peer = mc->getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto at = mc->getLocalPoint (toggle, toggle->getLocalBounds().getCentre()).toFloat();
+    auto time = juce::Time::currentTimeMillis();
+    juce::Desktop::setMousePosition (mc->localPointToGlobal (at).roundToInt());
+    for (auto mods : { WidgetTest::leftButton, juce::ModifierKeys() })
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, ++time);
+    TestSupport::pumpFor (100);
+
+    EXPECT_TRUE (toggle->getToggleState());
+    EXPECT_TRUE (box->getEditor().hasKeyboardFocus (false));
+
+    // Return in the line confirms the search in extended mode.
+    for (auto c : juce::String ("delta"))
+        box->getEditor().keyPressed (juce::KeyPress ((int) c, {}, c));
+    box->getEditor().keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return currentTab() == 1; }, waitMs));
+    EXPECT_TRUE (search().isExtendedSearch());
+    EXPECT_EQ (search().getLastSearchText(), "delta");
+    ASSERT_NE (resultsView(), nullptr);
+    EXPECT_EQ (resultsView()->getLinks().size(), 1);
 }
 
 TEST_F (Search, ATileSearchScrollsHoversAndCoversEverythingButTheTileForAWhile)
@@ -121,8 +160,7 @@ TEST_F (Search, ATileSearchScrollsHoversAndCoversEverythingButTheTileForAWhile)
     EXPECT_TRUE (first->hover);
 }
 
-// Fails on its first runs and is held back until looked into.
-TEST_F (Search, DISABLED_TheCoverIsABlurredPictureOfThePage)
+TEST_F (Search, TheCoverIsABlurredPictureOfThePage)
 {
     start();
     searchFor ("Gamma", false);
@@ -155,8 +193,7 @@ TEST_F (Search, DISABLED_TheCoverIsABlurredPictureOfThePage)
     EXPECT_NE (mask->image.getPixelAt (100, 150).getAlpha(), 0) << "the first tile is painted into the picture";
 }
 
-// Fails on its first runs and is held back until looked into.
-TEST_F (Search, DISABLED_ATileInTheLastRowScrollsAsFarAsPossibleAndTheHoleStaysOverIt)
+TEST_F (Search, ATileInTheLastRowScrollsAsFarAsPossibleAndTheHoleStaysOverIt)
 {
     // Ten products: four rows, more than the view shows.
     for (int i = 4; i <= 10; ++i)
@@ -217,8 +254,7 @@ TEST_F (Search, ClosingTheWindowDuringTheHoldIsClean)
     SUCCEED();
 }
 
-// Fails on its first runs and is held back until looked into.
-TEST_F (Search, DISABLED_ATextOnlyInTheExtraFileListOpensTheListWithTheMatchSelected)
+TEST_F (Search, ATextOnlyInTheExtraFileListOpensTheListWithTheMatchSelected)
 {
     start();
     auto* list = extraFileList();
@@ -231,14 +267,14 @@ TEST_F (Search, DISABLED_ATextOnlyInTheExtraFileListOpensTheListWithTheMatchSele
     EXPECT_TRUE (list->isVisible());
     EXPECT_TRUE (mc->getUI()->getChildComponentByID ("btn_DownloadExtraFile")->isVisible());
     EXPECT_EQ (list->selectedId, indexOf ("Alpha Synth User Manual"));
-    EXPECT_TRUE (list->isListOpen());
+    EXPECT_TRUE (TestSupport::pumpUntil ([&] { return list->isListOpen(); }, waitMs));
 
     // "select" matches the first entry, "-- Select file to download --".
     list->Hide();
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! list->isListOpen(); }, waitMs));
     searchFor ("select", false);
     EXPECT_EQ (list->selectedId, -1);
-    EXPECT_TRUE (list->isListOpen());
+    EXPECT_TRUE (TestSupport::pumpUntil ([&] { return list->isListOpen(); }, waitMs));
 }
 
 TEST_F (Search, TheListOpenedByASearchStaysOpenAfterTheSearchBoxFades)
