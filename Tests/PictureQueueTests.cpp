@@ -4,11 +4,14 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <thread>
 
+#include "Catalogue/PictureCache.h"
 #include "Network/DetachedWebRequest.h"
 #include "Network/PictureQueue.h"
 #include "MessageLoop.h"
+#include "TempFolder.h"
 #include "TestHttpServer.h"
 
 // The picture queue against a server that counts how many picture requests
@@ -52,6 +55,23 @@ protected:
             --inFlight;
         });
 
+        // A picture with a validator; asked with it, the server says it has not changed.
+        s.Get ("/kept.png", [this] (const httplib::Request& req, httplib::Response& res)
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            conditionalRequests += req.has_header ("If-None-Match") ? 1 : 0;
+
+            if (req.get_header_value ("If-None-Match") == "\"v1\"")
+            {
+                res.status = 304;
+                return;
+            }
+
+            static const auto picture = pngOf (40, 30);
+            res.set_header ("ETag", "\"v1\"");
+            res.set_content (picture, "image/png");
+        });
+
         s.Get ("/text", [] (const httplib::Request&, httplib::Response& res) { res.set_content ("not a picture", "text/plain"); });
 
         s.Get ("/big.png", [] (const httplib::Request&, httplib::Response& res)
@@ -72,7 +92,7 @@ protected:
     TestSupport::TestHttpServer http;
     std::mutex lock;
     std::vector<int> order;
-    int inFlight = 0, peak = 0, delayMs = 30;
+    int inFlight = 0, peak = 0, delayMs = 30, conditionalRequests = 0;
 };
 }
 
@@ -172,4 +192,59 @@ TEST_F (PictureQueueTest, ClearingOrDestroyingWhileDecodingEndsAtOnceAndReportsN
         TestSupport::pumpFor (400);
         EXPECT_EQ (calls, 0) << "delay " << delay;
     }
+}
+
+TEST_F (PictureQueueTest, KeptPicturesAreRevalidatedAndCheckedLikeFetchedOnes)
+{
+    TestSupport::TempFolder folder;
+    auto cache = std::make_shared<PictureCache> (folder.getFile());
+    const auto address = http.url ("/kept.png");
+
+    const auto fetchOnce = [&]
+    {
+        PictureQueue queue;
+        queue.cache = cache;
+        std::optional<PictureQueue::Picture> delivered;
+        queue.onPicture = [&] (PictureQueue::Picture&& picture) { delivered = std::move (picture); };
+        queue.add (7, address);
+        EXPECT_TRUE (TestSupport::pumpUntil ([&] { return delivered.has_value(); }, 10000));
+        return delivered.value_or (PictureQueue::Picture());
+    };
+
+    // Fetched and kept.
+    auto first = fetchOnce();
+    EXPECT_EQ (first.picture.getBounds(), juce::Rectangle<int> (0, 0, 40, 30));
+    ASSERT_TRUE (cache->find (address).has_value());
+
+    // Revalidated: the server's 304 shows the kept picture.
+    auto second = fetchOnce();
+    EXPECT_TRUE (second.received);
+    EXPECT_EQ (second.picture.getBounds(), juce::Rectangle<int> (0, 0, 40, 30));
+    EXPECT_EQ (conditionalRequests, 1);
+
+    // A kept file whose header declares a huge picture is not decoded, even
+    // when the server confirms it, and is forgotten.
+    juce::MemoryBlock huge;
+    {
+        juce::MemoryOutputStream out;
+        juce::PNGImageFormat().writeImageToStream (juce::Image (juce::Image::RGB, 1, 1, true), out);
+        huge = out.getMemoryBlock();
+        auto* p = static_cast<juce::uint8*> (huge.getData());
+        p[18] = p[22] = 0x13;   // 4,864 x 4,864 and more
+    }
+    ASSERT_TRUE (cache->store (address, huge, "\"v1\"", {}));
+
+    auto third = fetchOnce();
+    EXPECT_TRUE (third.received);
+    EXPECT_FALSE (third.picture.isValid());
+    EXPECT_FALSE (cache->find (address).has_value());
+
+    // Without the server a kept picture is still shown.
+    fetchOnce();
+    ASSERT_TRUE (cache->find (address).has_value());
+    http.stop();
+
+    auto offline = fetchOnce();
+    EXPECT_TRUE (offline.received);
+    EXPECT_EQ (offline.picture.getBounds(), juce::Rectangle<int> (0, 0, 40, 30));
 }
