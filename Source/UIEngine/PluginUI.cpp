@@ -1,6 +1,6 @@
 #include "UIEngine/PluginUI.h"
 
-#include <BinaryData.h>
+#include "Resources/EmbeddedResources.h"
 #include <cmath>
 
 #include "UIEngine/ControlFactory.h"
@@ -67,7 +67,7 @@ void PluginUI::ClickableLabel::mouseUp (const juce::MouseEvent& event)
 
 //==============================================================================
 PluginUI::PluginUI()
-    : resourceLookup ([] (const char* name, int& size) { return BinaryData::getNamedResource (name, size); })
+    : resourceLookup (EmbeddedResources::builtIn())
 {
     // The tabbed container must be the engine's first child: the current-page
     // lookup walks from the engine to it.
@@ -319,15 +319,15 @@ void PluginUI::Update (const juce::String& componentID, double value, juce::Noti
 
     setEach (lists.customComboBoxes, [&] (OzmCustomComboBox& box) { box.setSelectedId (itemId); });        // lists and text
 
-    // needle meters (meters)
+    setEach (lists.needleMeters, [&] (NeedleVuMeter& meter) { meter.setValue (value); });             // meters
 
     // image slide selectors (selectors)
 
-    // image animations (meters)
+    setEach (lists.imageAnimations, [&] (ImgAnimation& animation) { animation.setValue ((float) value); });   // meters
 
-    // bar meters (meters)
+    setEach (lists.barMeters, [&] (OzmVuMeter2& meter) { meter.setValue (value); });                // meters
 
-    // three-colour meters (meters)
+    setEach (lists.threeColourMeters, [&] (OzmVuMeter3& meter) { meter.setValue (value); });        // meters
 
     setEach (lists.leds, [&] (OzmRealisticLED& led)                               // meters
     {

@@ -1,7 +1,7 @@
 #include "Widgets/HtmlMarkupParser.h"
 #include "Network/PictureData.h"
 
-#include <BinaryData.h>
+#include "Resources/EmbeddedResources.h"
 #include <cmath>
 
 namespace
@@ -116,7 +116,7 @@ juce::String HtmlMarkupParser::Result::getText() const
 
 //==============================================================================
 HtmlMarkupParser::HtmlMarkupParser()
-    : lookupResource ([] (const char* name, int& size) { return BinaryData::getNamedResource (name, size); })
+    : lookupResource (EmbeddedResources::builtIn())
 {
     listItemNumber = 0;
     reset (true);
@@ -124,7 +124,7 @@ HtmlMarkupParser::HtmlMarkupParser()
 
 juce::String HtmlMarkupParser::toResourceName (const juce::String& fileName)
 {
-    return fileName.replaceCharacter ('.', '_').removeCharacters ("-");
+    return EmbeddedResources::nameFor (fileName);
 }
 
 juce::Colour HtmlMarkupParser::parseColour (const juce::String& text)
