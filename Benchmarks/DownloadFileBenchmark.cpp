@@ -8,7 +8,8 @@
 
 // One download with the program's downloader, from the address in
 // $TARNWICK_BENCH_URL into the file $TARNWICK_BENCH_FILE (an earlier copy and
-// its partial file are removed first). Benchmarks/download_vs_curl.sh runs it
+// its partial file are removed first), checked against the SHA-256 in
+// $TARNWICK_BENCH_SHA256 when that is set. Benchmarks/download_vs_curl.sh runs it
 // against a local web server and compares it with curl; without the two
 // variables the benchmark reports an error and does nothing.
 static void BM_DownloadFile (benchmark::State& state)
@@ -23,6 +24,14 @@ static void BM_DownloadFile (benchmark::State& state)
     }
 
     const juce::File destination (path);
+    const auto digestText = juce::SystemStats::getEnvironmentVariable ("TARNWICK_BENCH_SHA256", {});
+    const auto digest = Sha256Digest::fromHex (digestText);
+
+    if (digestText.isNotEmpty() && ! digest.has_value())
+    {
+        state.SkipWithError ("TARNWICK_BENCH_SHA256 is not 64 hex digits");
+        return;
+    }
 
     for (auto _ : state)
     {
@@ -42,6 +51,7 @@ static void BM_DownloadFile (benchmark::State& state)
                                                     status = s;
                                                     done = true;
                                                 });
+        downloader.setExpectedDigest (digest);
         downloader.StartTransfer ({});
 
         while (! done)

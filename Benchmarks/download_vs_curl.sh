@@ -7,6 +7,8 @@
 # with `curl -o`, RUNS times each, and reports wall time, CPU time (user+sys)
 # and peak resident memory of every run from /usr/bin/time -v. One more run of
 # the downloader on a 128 MiB file shows whether memory grows with the file.
+# The downloader checks each file against its SHA-256, as it does for a
+# catalogue entry with a published digest (DIGEST=0 leaves the check out).
 #
 # Targets: throughput at least 0.9 x curl's, CPU time at most 1.5 x curl's,
 # peak memory the same for 128 MiB and 1 GiB.
@@ -94,6 +96,12 @@ measure() {
                      name, wall, user + sys, size / 1048576 / wall, rss / 1024, size }' "$work/time.txt" | tee -a "$work/results.txt"
 }
 
+big_digest="" small_digest=""
+if [ "${DIGEST:-1}" != 0 ]; then
+    big_digest=$(sha256sum "$work/www/big.bin" | cut -d' ' -f1)
+    small_digest=$(sha256sum "$work/www/small.bin" | cut -d' ' -f1)
+fi
+
 url="http://127.0.0.1:$port/big.bin"
 out="$work/out/big.bin"
 
@@ -101,13 +109,13 @@ out="$work/out/big.bin"
 # in every measured run rather than charging the first one for the disk.
 curl -sS -o /dev/null "$url"
 curl -sS -o /dev/null "http://127.0.0.1:$port/small.bin"
-echo "1 GiB from nginx on 127.0.0.1:$port, $RUNS runs each, alternating"
+echo "1 GiB from nginx on 127.0.0.1:$port, $RUNS runs each, alternating; SHA-256 check ${big_digest:+on}${big_digest:-off}"
 for i in $(seq 1 "$RUNS"); do
-    measure "downloader" "$out" env TARNWICK_BENCH_URL="$url" TARNWICK_BENCH_FILE="$out" "$bench"
+    measure "downloader" "$out" env TARNWICK_BENCH_URL="$url" TARNWICK_BENCH_FILE="$out" TARNWICK_BENCH_SHA256="$big_digest" "$bench"
     measure "curl" "$out" curl -sS -o "$out" "$url"
 done
 measure "dl-128MiB" "$work/out/small.bin" env TARNWICK_BENCH_URL="http://127.0.0.1:$port/small.bin" \
-    TARNWICK_BENCH_FILE="$work/out/small.bin" "$bench"
+    TARNWICK_BENCH_FILE="$work/out/small.bin" TARNWICK_BENCH_SHA256="$small_digest" "$bench"
 
 awk '
     $1 == "downloader" { dw += $2; dc += $5; dr = ($10 > dr) ? $10 : dr; nd++ }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times "Start" until every tile of a 300-product catalogue is shown, with the
-# pictures served by the bundled vendor service on loopback.
+# pictures served by the bundled vendor service on loopback: a first start
+# (no picture kept) and a second start (every picture in the picture cache).
 # Usage: Benchmarks/tile_view.sh [build folder]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,6 +25,9 @@ pictures=($(cd "$state/www/images" && ls | grep -E '\.(png|jpg|gif)$'))
     echo '</Downloads>'
 } > "$state/bench/xmldownloads.asp"
 
+# A home of its own: the picture cache and the kept catalogue go below it.
+export HOME="$state/bench-home"
+mkdir -p "$HOME"
 export TARNWICK_SITE_URL="http://127.0.0.1:$port/bench/"
 export TARNWICK_APPS_ROOT="$state/no-apps"
 xvfb-run -a "$build/Benchmarks/TileViewBenchmark"

@@ -131,8 +131,8 @@ TEST (CatalogueParse, ReadsEveryAttributeByItsExactName)
     juce::Array<FileListStruct> entries;
     ASSERT_TRUE (Catalogue::parse (R"(<Downloads BaseURL="http://h/">
         <File DIDN="d7" PIDN="p9" PID="42" CAT="3" VersionString="1.2.3" SizeString="120 MB"
-              Installer="1" Windows="yes" Mac="true" Linux="0" Hardware="Y">Levelor</File>
-        <File didn="lower" cat="1" mac="1" versionstring="9">Case differs</File>
+              SHA256="not checked here" Installer="1" Windows="yes" Mac="true" Linux="0" Hardware="Y">Levelor</File>
+        <File didn="lower" cat="1" mac="1" versionstring="9" sha256="00">Case differs</File>
         </Downloads>)", entries));
 
     ASSERT_EQ (entries.size(), 2);
@@ -143,6 +143,7 @@ TEST (CatalogueParse, ReadsEveryAttributeByItsExactName)
     EXPECT_EQ (e.CAT, "3");
     EXPECT_EQ (e.VersionString, "1.2.3");
     EXPECT_EQ (e.SizeString, "120 MB");
+    EXPECT_EQ (e.SHA256, "not checked here");   // kept as text; checked when the file is downloaded
     EXPECT_TRUE (e.Installer);
     EXPECT_TRUE (e.Windows);
     EXPECT_TRUE (e.Mac);
@@ -155,6 +156,7 @@ TEST (CatalogueParse, ReadsEveryAttributeByItsExactName)
     EXPECT_TRUE (lower.CAT.isEmpty());
     EXPECT_FALSE (lower.Mac);
     EXPECT_TRUE (lower.VersionString.isEmpty());
+    EXPECT_TRUE (lower.SHA256.isEmpty());
 }
 
 TEST (CatalogueParse, FlagValues)

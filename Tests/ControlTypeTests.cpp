@@ -12,6 +12,7 @@
 
 #include "MessageLoop.h"
 #include "WidgetTestSupport.h"
+#include "UIEngine/ControlFactory.h"
 #include "UIEngine/PluginUI.h"
 #include "Widgets/OzmRockerSwitch.h"
 
@@ -898,4 +899,27 @@ TEST_F (ControlTypeTest, EmbeddedDescriptionBuildsSwitchesListAndSearchPage)
         { "KRVL", "btn_InstallAfterDownload", 1.0 }, { "KRVL", "btn_UseCustomPath", 0.0 }, { "KRVL", "btn_ShowExtraFiles", 0.0 },
     };
     EXPECT_EQ (values, expected);
+}
+
+//==============================================================================
+// The family tables
+
+TEST (ControlTypeTables, EveryTypeNameBelongsToOneFamilyAndIsFoundThere)
+{
+    std::map<juce::String, int> seen;
+
+    for (auto* table : ControlFactory::familyTables())
+    {
+        for (auto& entry : *table)
+        {
+            EXPECT_EQ (++seen[entry.typeName], 1) << entry.typeName << " is in two tables";
+            EXPECT_EQ (ControlFactory::findType (entry.typeName), &entry) << entry.typeName;
+            EXPECT_NE (entry.build, nullptr) << entry.typeName;
+        }
+    }
+
+    // Type names are compared with their letter case.
+    EXPECT_NE (ControlFactory::findType ("RockerSwitch"), nullptr);
+    EXPECT_EQ (ControlFactory::findType ("rockerswitch"), nullptr);
+    EXPECT_EQ (ControlFactory::findType ("NoSuchType"), nullptr);
 }

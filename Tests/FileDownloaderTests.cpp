@@ -1,3 +1,4 @@
+#include "TestContent.h"
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <juce_cryptography/juce_cryptography.h>
@@ -15,13 +16,7 @@
 
 namespace
 {
-juce::MemoryBlock makeContent (size_t size, juce::int64 seed)
-{
-    juce::MemoryBlock block (size);
-    juce::Random random (seed);
-    random.fillBitsRandomly (block.getData(), block.getSize());
-    return block;
-}
+using TestSupport::makeContent;
 
 juce::MemoryBlock readFile (const juce::File& file)
 {
@@ -283,6 +278,8 @@ protected:
     void start (const juce::String& address, const juce::String& caption = {})
     {
         downloader = std::make_unique<OzmFileDownloaderWithResume> (juce::URL (address), destination, log.callback());
+        // These tests look at single attempts; the automatic ones have their own tests.
+        downloader->setAutomaticResume (AutomaticResume::Schedule (0.0, 0));
         downloader->setSize (1024, 768);
         downloader->StartTransfer (caption);
     }
@@ -598,6 +595,7 @@ TEST (FileDownloaderSoak, ManyDropsAtRandomOffsetsEndByteIdentical)
     {
         log.clear();
         OzmFileDownloaderWithResume downloader (juce::URL (server.url ("/soak")), destination, log.callback());
+        downloader.setAutomaticResume (AutomaticResume::Schedule (0.0, 0));   // every resume by hand
         downloader.StartTransfer ({});
         const auto status = log.waitForStatus (20000);
         statuses.add (status);

@@ -75,6 +75,17 @@ files)
         count=$((count + 1))
     done < <(addresses "$xml" FileURL)
     [ "$count" -ge 9 ] || fail "only $count files"
+    # Every file but one publishes its SHA-256, and the digest is the file's.
+    total=$(xmllint --xpath 'count(/Downloads/File)' "$xml")
+    with=$(xmllint --xpath 'count(/Downloads/File[@SHA256])' "$xml")
+    expect_eq "$with" "$((total - 1))" "entries with a SHA256"
+    for i in $(seq 1 "$total"); do
+        digest=$(xmllint --xpath "string(/Downloads/File[$i]/@SHA256)" "$xml")
+        [ -n "$digest" ] || continue
+        path=$(xmllint --xpath "string(/Downloads/File[$i]/@FileURL)" "$xml")
+        path=files/${path##*files/}
+        expect_eq "$(sha256sum "$state/www/$path" | cut -d' ' -f1)" "$digest" "SHA256 of $path"
+    done
     pkgs=$(find "$state/www/files" -name '*.pkg' -size +24M | wc -l)
     [ "$pkgs" -ge 4 ] || fail "only $pkgs packages of 24 MB or more"
     unzip -Z1 "$state/www/files/EmberTonesVol1.zip" | grep -qx 'EmberTonesVol1.pkg' || fail "zip without a top-level package"

@@ -163,3 +163,6 @@ manual_pdf "$f/Halcyon-II_2023_Edition_Manual.pdf" "Halcyon-II 2023 Edition - Us
 manual_pdf "$f/EmberTones_User_Guide.pdf" "Ember Tones User Guide"
 
 wait
+
+# The SHA-256 of every file, for the catalogue's SHA256 attributes.
+(cd "$root" && find files -type f -print0 | sort -z | xargs -0 sha256sum) > "$root/files.sha256"

@@ -61,11 +61,18 @@ ensure_content() {
     rm -rf "$state/www.old"
 }
 
-# Writes the catalogue from its template with this server's address and the
-# real file sizes as display text ("44 MB", "6.0 MB", "612 KB").
+# Writes the catalogue from its template with this server's address, the
+# real file sizes as display text ("44 MB", "6.0 MB", "612 KB") and the
+# files' SHA-256 digests (made with the content, in files.sha256).
 write_catalogue() {
     (cd "$state/www" && find files -type f -printf '%s %p\n') |
-    awk -v base="$base_url" -v upper="HTTP${base_url#http}" '
+    awk -v base="$base_url" -v upper="HTTP${base_url#http}" -v sums="$state/www/files.sha256" '
+        BEGIN {
+            while ((getline line < sums) > 0) {
+                split(line, part, "  ")
+                digest[part[2]] = part[1]
+            }
+        }
         function size_text(b) {
             if (b >= 10 * 1048576) return sprintf("%d MB", (b + 524288) / 1048576)
             if (b >= 1048576) return sprintf("%.1f MB", b / 1048576)
@@ -78,6 +85,11 @@ write_catalogue() {
             while (match($0, /@SIZE:[^@]*@/)) {
                 path = substr($0, RSTART + 6, RLENGTH - 7)
                 text = (path in size) ? size_text(size[path]) : ""
+                $0 = substr($0, 1, RSTART - 1) text substr($0, RSTART + RLENGTH)
+            }
+            while (match($0, /@SHA256:[^@]*@/)) {
+                path = substr($0, RSTART + 8, RLENGTH - 9)
+                text = (path in digest) ? digest[path] : ""
                 $0 = substr($0, 1, RSTART - 1) text substr($0, RSTART + RLENGTH)
             }
             print

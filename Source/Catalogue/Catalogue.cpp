@@ -65,6 +65,7 @@ namespace
         entry.FileURL = completeAddress (text ("FileURL"), baseURL);
         entry.VersionString = text ("VersionString");
         entry.SizeString = text ("SizeString");
+        entry.SHA256 = text ("SHA256");
         entry.Installer = flag ("Installer");
         entry.Windows = flag ("Windows");
         entry.Mac = flag ("Mac");

@@ -23,6 +23,7 @@ struct FileListStruct
     juce::String FileURL;            ///< absolute address of the file
     juce::String VersionString;
     juce::String SizeString;
+    juce::String SHA256;             ///< the published SHA-256 of the file as 64 hex digits; empty when none
 
     bool Installer = false;
     bool Windows = false;

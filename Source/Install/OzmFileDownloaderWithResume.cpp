@@ -133,10 +133,15 @@ void OzmFileDownloaderWithResume::timerCallback()
         return;
     }
 
+    // The transfer thread shows the countdown of a retry wait itself.
+    if (waitingToRetry)
+        return;
+
     if (secondsWithoutData.fetch_add (1) >= timeoutSeconds)
     {
-        quietStop = false;
-        keepRunning = false;
+        // This attempt has stalled: it ends, and the transfer thread decides
+        // whether another one follows.
+        attemptRunning = false;
         cancelStream();
         return;
     }
@@ -144,11 +149,21 @@ void OzmFileDownloaderWithResume::timerCallback()
     const auto received = bytesDownloaded.load();
     const auto sinceLastTick = received - bytesAtLastTick.exchange (received);
     const auto kilobytesPerSecond = sinceLastTick > 0 ? sinceLastTick / 1024 : (juce::int64) 0;
-
-    const auto text = captionPrefix + " " + juce::String (received / 1024) + " KB ("
-                        + juce::String (kilobytesPerSecond) + " KB/s)";
-
     const auto expected = expectedTotalBytes.load();
+
+    const auto now = juce::Time::getMillisecondCounterHiRes() / 1000.0;
+
+    if (restartEstimate.exchange (false))
+        timeLeft.restart (now, received);
+    else
+        timeLeft.addSample (now, received);
+
+    auto text = captionPrefix + " " + juce::String (received / 1024) + " KB ("
+                  + juce::String (kilobytesPerSecond) + " KB/s)";
+
+    if (lengthAnnounced)
+        text << TimeLeftEstimator::suffixFor (timeLeft.secondsLeft (expected));
+
     const auto fraction = juce::jlimit (0.0, 1.0, (double) received / (double) (expected > 0 ? expected : 1));
 
     progressLabel->SetProgress (fraction, text);
@@ -169,10 +184,98 @@ void OzmFileDownloaderWithResume::run()
         onStatus (status);
 }
 
-#if ! JUCE_MAC
 juce::String OzmFileDownloaderWithResume::transfer()
 {
+    for (bool isRetry = false;; isRetry = true)
+    {
+        secondsWithoutData = 0;
+        attemptRunning = true;
+
+        const auto attempt = transferOnce (isRetry);
+
+        if (! attempt.connectionLost || ! keepRunning)
+            return attempt.status;
+
+        // Consecutive attempts without any data use up the series; one that
+        // got data through starts it afresh.
+        if (attempt.receivedData)
+            retrySchedule.reset();
+
+        if (! retrySchedule.hasAttemptsLeft())
+            return attempt.status;
+
+        const auto number = retrySchedule.beginNextAttempt();
+
+        {
+            const juce::ScopedLock sl (displayLock);
+            waitingToRetry = true;
+        }
+
+        secondsWithoutData = 0;
+
+        const auto waited = retrySchedule.wait (number,
+                                                [this] { return keepRunning.load(); },
+                                                [this, number] (int secondsLeft) { showRetryWait (secondsLeft, number); });
+
+        {
+            const juce::ScopedLock sl (displayLock);
+            waitingToRetry = false;
+        }
+
+        if (! waited)
+            return endedIncomplete();   // stopped by the user (or the owner) during the wait
+    }
+}
+
+void OzmFileDownloaderWithResume::showRetryWait (int secondsLeft, int attempt)
+{
+    const juce::ScopedLock sl (displayLock);
+
+    if (! transferEnded)
+        progressLabel->SetProgress (progressLabel->getProgress(), AutomaticResume::waitingText (secondsLeft, attempt));
+}
+
+bool OzmFileDownloaderWithResume::prepareDigest (juce::int64 offset)
+{
+    if (! expectedDigest.has_value() || digestedBytes == offset)
+        return true;
+
+    // The kept part goes into the digest first. When it is the part this
+    // downloader wrote itself, its digest is simply carried on.
+    digest.reset();
+    digestedBytes = -1;
+
+    if (offset > 0 && ! digest.updateFromFile (partialFile, offset, [this] { return keepRunning.load(); }))
+        return false;
+
+    digestedBytes = offset;
+    return true;
+}
+
+void OzmFileDownloaderWithResume::addToDigest (const void* data, size_t size)
+{
+    if (expectedDigest.has_value())
+    {
+        digest.update (data, size);
+        digestedBytes += (juce::int64) size;
+    }
+}
+
+#if ! JUCE_MAC
+OzmFileDownloaderWithResume::Attempt OzmFileDownloaderWithResume::transferOnce (bool isRetry)
+{
     juce::int64 offset = partialFile.existsAsFile() ? partialFile.getSize() : 0;
+
+    if (! prepareDigest (offset))
+    {
+        if (! keepRunning)
+            return { endedIncomplete() };
+
+        // A kept part that cannot be read back is of no use: start afresh.
+        partialFile.deleteFile();
+        offset = 0;
+        prepareDigest (0);
+    }
 
     // At most two requests: the second one, without a range, only when the
     // server would not serve the partial file's tail.
@@ -182,10 +285,11 @@ juce::String OzmFileDownloaderWithResume::transfer()
 
         auto refusal = Refusal::none;
         bool accepted = false;
+        bool receivedData = false;
         std::unique_ptr<PartialFileWriter> out;
         CurlFileTransfer request (url);
 
-        request.shouldContinue = [this] { return keepRunning.load(); };
+        request.shouldContinue = [this] { return keepRunning.load() && attemptRunning.load(); };
 
         // Decided before any byte of the body arrives, so that an error page
         // or an unwanted whole file never reaches the partial file.
@@ -225,8 +329,10 @@ juce::String OzmFileDownloaderWithResume::transfer()
             if (! out->write (data, size))
                 return false;
 
+            addToDigest (data, size);
             bytesDownloaded += (juce::int64) size;
             secondsWithoutData = 0;
+            receivedData = true;
             return true;
         };
 
@@ -234,23 +340,27 @@ juce::String OzmFileDownloaderWithResume::transfer()
 
         out.reset();
 
+        // The inactivity limit ended this attempt, not the user.
+        const auto stalled = keepRunning && ! attemptRunning;
+
         switch (refusal)
         {
-            case Refusal::httpError:    return "ERROR: Server answered " + juce::String (request.getResponse().statusCode) + ".";
-            case Refusal::cannotWrite:  return "ERROR: Cannot write to temp file.";
+            case Refusal::httpError:    return { "ERROR: Server answered " + juce::String (request.getResponse().statusCode) + "." };
+            case Refusal::cannotWrite:  return { "ERROR: Cannot write to temp file." };
             case Refusal::restart:
                 // A server that ignores the range (200), answers a range that
                 // does not start at the partial file's end, or cannot serve it
                 // (416, for example when the file on the server has changed) is
                 // asked for the whole file: appending anything else would
                 // corrupt the partial file.
-                if (! keepRunning)
-                    return endedIncomplete();
+                if (! keepRunning || ! attemptRunning)
+                    return { endedIncomplete(), stalled };
 
                 if (partialFile.existsAsFile())
                     partialFile.deleteFile();
 
                 offset = 0;
+                prepareDigest (0);
                 continue;
             case Refusal::none:
                 break;
@@ -259,28 +369,57 @@ juce::String OzmFileDownloaderWithResume::transfer()
         switch (result)
         {
             case CurlFileTransfer::Result::unreachable:
-                return keepRunning ? juce::String ("ERROR: Server is unreachable.") : endedIncomplete();
+                if (stalled)
+                    return { endedIncomplete(), true };
+
+                // On a first attempt an unreachable server is reported at once;
+                // after a lost connection it is one more failed attempt.
+                return keepRunning ? Attempt { "ERROR: Server is unreachable.", isRetry }
+                                   : Attempt { endedIncomplete() };
             case CurlFileTransfer::Result::writeFailed:
-                return "ERROR: Cannot write to temp file.";
+                return { "ERROR: Cannot write to temp file." };
             case CurlFileTransfer::Result::stopped:
-                return accepted ? finish (false) : endedIncomplete();
+                if (! accepted)
+                    return { endedIncomplete(), stalled };
+
+                return ended (false, receivedData);
             case CurlFileTransfer::Result::complete:
-                return finish (true);
+                return ended (true, receivedData);
             case CurlFileTransfer::Result::declined:
             case CurlFileTransfer::Result::brokenOff:
                 break;
         }
 
-        return finish (false);
+        return ended (false, receivedData);
     }
 }
 #else
-juce::String OzmFileDownloaderWithResume::transfer()
+OzmFileDownloaderWithResume::Attempt OzmFileDownloaderWithResume::transferOnce (bool isRetry)
 {
     juce::int64 offset = partialFile.existsAsFile() ? partialFile.getSize() : 0;
 
+    if (! prepareDigest (offset))
+    {
+        if (! keepRunning)
+            return { endedIncomplete() };
+
+        // A kept part that cannot be read back is of no use: start afresh.
+        partialFile.deleteFile();
+        offset = 0;
+        prepareDigest (0);
+    }
+
+    auto unreachable = [this, isRetry]() -> Attempt
+    {
+        if (keepRunning && ! attemptRunning)
+            return { endedIncomplete(), true };
+
+        return keepRunning ? Attempt { "ERROR: Server is unreachable.", isRetry }
+                           : Attempt { endedIncomplete() };
+    };
+
     if (! openStream (offset))
-        return keepRunning ? juce::String ("ERROR: Server is unreachable.") : endedIncomplete();
+        return unreachable();
 
     auto statusCode = stream->getStatusCode();
 
@@ -301,9 +440,10 @@ juce::String OzmFileDownloaderWithResume::transfer()
                 partialFile.deleteFile();
 
             offset = 0;
+            prepareDigest (0);
 
             if (! openStream (offset))
-                return keepRunning ? juce::String ("ERROR: Server is unreachable.") : endedIncomplete();
+                return unreachable();
 
             statusCode = stream->getStatusCode();
         }
@@ -312,13 +452,14 @@ juce::String OzmFileDownloaderWithResume::transfer()
     if (statusCode != (offset > 0 ? 206 : 200))
     {
         releaseStream();
-        return "ERROR: Server answered " + juce::String (statusCode) + ".";
+        return { "ERROR: Server answered " + juce::String (statusCode) + "." };
     }
 
     startCounting (offset, stream->getTotalLength());
 
     bool streamEndedCleanly = false;
     bool writeFailed = false;
+    bool receivedData = false;
 
     {
         juce::FileOutputStream out (partialFile, 1);
@@ -326,12 +467,12 @@ juce::String OzmFileDownloaderWithResume::transfer()
         if (out.failedToOpen() || out.getPosition() != offset)
         {
             releaseStream();
-            return "ERROR: Cannot write to temp file.";
+            return { "ERROR: Cannot write to temp file." };
         }
 
         juce::HeapBlock<char> buffer (bufferSize);
 
-        while (keepRunning)
+        while (keepRunning && attemptRunning)
         {
             if (stream->isExhausted())
             {
@@ -355,8 +496,10 @@ juce::String OzmFileDownloaderWithResume::transfer()
                 break;
             }
 
+            addToDigest (buffer, (size_t) numRead);
             bytesDownloaded += numRead;
             secondsWithoutData = 0;
+            receivedData = true;
         }
 
         releaseStream();
@@ -364,9 +507,9 @@ juce::String OzmFileDownloaderWithResume::transfer()
     }
 
     if (writeFailed)
-        return "ERROR: Cannot write to temp file.";
+        return { "ERROR: Cannot write to temp file." };
 
-    return finish (streamEndedCleanly);
+    return ended (streamEndedCleanly, receivedData);
 }
 #endif
 
@@ -376,16 +519,55 @@ void OzmFileDownloaderWithResume::startCounting (juce::int64 offset, juce::int64
     expectedTotalBytes = offset + reportedLength;
     bytesDownloaded = offset;
     bytesAtLastTick = offset;
+    lengthAnnounced = announcedLength >= 0;
+    restartEstimate = true;
 }
 
-juce::String OzmFileDownloaderWithResume::finish (bool streamEndedCleanly)
+bool OzmFileDownloaderWithResume::isComplete (bool streamEndedCleanly) const
 {
     // Without an announced length only an end of the stream without an error
     // is complete: a stop or a broken connection must never count as "OK".
-    const auto complete = reportedLength >= 0 ? bytesDownloaded >= expectedTotalBytes
-                                              : streamEndedCleanly;
-    if (! complete)
-        return endedIncomplete();
+    return reportedLength >= 0 ? bytesDownloaded >= expectedTotalBytes
+                               : streamEndedCleanly;
+}
+
+OzmFileDownloaderWithResume::Attempt OzmFileDownloaderWithResume::ended (bool streamEndedCleanly, bool receivedData)
+{
+    if (isComplete (streamEndedCleanly))
+        return { finish(), false, receivedData };
+
+    // Bytes are missing. Unless the user (or the owner) stopped the transfer,
+    // the connection was lost and another attempt may follow.
+    return { endedIncomplete(), keepRunning.load(), receivedData };
+}
+
+juce::String OzmFileDownloaderWithResume::finish()
+{
+    if (expectedDigest.has_value())
+    {
+        // The digest covers exactly the bytes of the partial file; should it
+        // not (it cannot be carried on), the file is read back in full.
+        if (digestedBytes != partialFile.getSize())
+        {
+            digest.reset();
+            digest.updateFromFile (partialFile, -1);
+        }
+
+        const auto actual = digest.finish();
+        const auto computed = digest.isValid();
+        digestedBytes = -1;
+
+        if (! computed || actual != *expectedDigest)
+        {
+            // Damaged on the way or not the file the vendor published: it is
+            // never moved into place, and a new attempt starts from scratch.
+            partialFile.deleteFile();
+            juce::Logger::writeToLog ("Download of " + url.toString (false) + ": SHA-256 "
+                                      + (computed ? actual.toHex() : juce::String ("not computed"))
+                                      + " instead of " + expectedDigest->toHex());
+            return checksumMismatchStatus;
+        }
+    }
 
     if (! partialFile.moveFileTo (destinationFile))
         return "ERROR: Cannot move the downloaded file to " + destinationFile.getFullPathName() + ".";

@@ -5,7 +5,10 @@
 #include <memory>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "MainWindow/ClickableLabelWithProgressBar.h"
+#include "Network/AutomaticResume.h"
 #include "Network/CurlFileTransfer.h"
+#include "Network/Sha256.h"
+#include "Network/TimeLeftEstimator.h"
 
 /**
     Fetches one file over HTTP on a thread of its own, resuming where an
@@ -17,14 +20,30 @@
     missing tail is asked for with a range request. When every byte has
     arrived the partial file is moved onto the destination.
 
+    When the vendor published the file's SHA-256, the digest is computed as
+    the bytes are written (after a resume, over the kept part first) and
+    compared before the move: a file that does not match is deleted and never
+    reaches the destination.
+
+    A connection that breaks off, or stalls past the inactivity limit, is
+    resumed by itself from the partial file: up to five attempts, after
+    waits of 1, 2, 4, 8 and 16 seconds, with "Connection lost - retrying in
+    N s (attempt K of 5)" on the progress line. An attempt that received data
+    starts a fresh series. A stop by the user ends everything at once, also
+    during a wait. Only when the attempts are used up is the failure reported.
+
+    Once the rate has been measured for 3 seconds and the length is known,
+    the progress line ends with the time left (" - about 4 min left").
+
     The end of a transfer is reported once, on the downloader's thread, through
     onStatus with one of:
     - "OK"        every byte arrived and the file is at its destination;
     - "ABORTED"   stopped or broken off with bytes missing;
     - "TIMEOUT"   no data for longer than the inactivity limit (15 s);
     - "ERROR: ..." the server could not be reached, answered with an HTTP
-                   error, the partial file could not be written or the
-                   finished file could not be moved into place.
+                   error, the partial file could not be written, the
+                   finished file did not match its published digest
+                   (checksumMismatchStatus) or could not be moved into place.
     A transfer that the destruction of the downloader ends with bytes missing
     reports nothing and keeps its partial file for the next attempt.
 */
@@ -51,6 +70,21 @@ public:
     /** Ends the transfer; it reports "ABORTED", or "OK" when every byte had arrived. */
     void StopTransfer();
 
+    /** The digest the finished file must have; none means it is not checked.
+        Set before StartTransfer. */
+    void setExpectedDigest (std::optional<Sha256Digest> published)   { expectedDigest = published; }
+
+    /** The waits between automatic attempts (the real seconds by default).
+        Set before StartTransfer. */
+    void setAutomaticResume (const AutomaticResume::Schedule& schedule)   { retrySchedule = schedule; }
+
+    /** Seconds without data after which an attempt counts as stalled (15 by
+        default). Set before StartTransfer. */
+    void setInactivityLimit (int seconds) noexcept                  { timeoutSeconds = juce::jmax (1, seconds); }
+
+    /** The status of a finished file whose digest differs from the published one. */
+    static constexpr const char* checksumMismatchStatus = "ERROR: The downloaded file is damaged (checksum mismatch).";
+
     /** The centred progress label; its owner may set its onClick. */
     ClickableLabelWithProgressBar& getProgressLabel() noexcept   { return *progressLabel; }
 
@@ -66,9 +100,23 @@ public:
     void timerCallback() override;
 
 private:
+    /** How one request to the server ended. */
+    struct Attempt
+    {
+        juce::String status;            // the status to report when no further attempt follows
+        bool connectionLost = false;    // broke off, stalled or could not reconnect: worth another attempt
+        bool receivedData = false;      // bytes of the body arrived in this attempt
+    };
+
     void run() override;
     juce::String transfer();
-    juce::String finish (bool streamEndedCleanly);
+    Attempt transferOnce (bool isRetry);
+    Attempt ended (bool streamEndedCleanly, bool receivedData);
+    bool isComplete (bool streamEndedCleanly) const;
+    juce::String finish();
+    bool prepareDigest (juce::int64 offset);
+    void addToDigest (const void* data, size_t size);
+    void showRetryWait (int secondsLeft, int attempt);
     juce::String endedIncomplete() const;
     void startCounting (juce::int64 offset, juce::int64 announcedLength);
     void cancelStream();
@@ -85,12 +133,16 @@ private:
     const juce::File partialFile;
 
     std::atomic<bool> keepRunning { false };
+    std::atomic<bool> attemptRunning { false };     // cleared by the inactivity limit: this attempt has stalled
+    std::atomic<bool> waitingToRetry { false };
     std::atomic<int> secondsWithoutData { 0 };
-    const int timeoutSeconds = 15;
+    int timeoutSeconds = 15;
     std::atomic<juce::int64> bytesDownloaded { 0 };
     std::atomic<juce::int64> bytesAtLastTick { 0 };
     std::atomic<juce::int64> expectedTotalBytes { 0 };
     juce::int64 reportedLength = 0;
+    std::atomic<bool> lengthAnnounced { false };
+    std::atomic<bool> restartEstimate { true };
     juce::String captionPrefix;
     std::atomic<bool> quietStop { false };
 
@@ -103,9 +155,19 @@ private:
     std::unique_ptr<juce::WebInputStream> stream;
    #endif
 
-    // Keeps a display tick from overwriting the final "File downloaded." text.
+    // Keeps a display tick from overwriting the final "File downloaded." text
+    // or the text of a retry wait.
     juce::CriticalSection displayLock;
     bool transferEnded = false;
+
+    // Used by the transfer thread alone.
+    std::optional<Sha256Digest> expectedDigest;
+    Sha256 digest;
+    juce::int64 digestedBytes = -1;      // bytes of the partial file in `digest`; -1: none yet
+    AutomaticResume::Schedule retrySchedule;
+
+    // Used by the display (message thread) alone.
+    TimeLeftEstimator timeLeft;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OzmFileDownloaderWithResume)
 };

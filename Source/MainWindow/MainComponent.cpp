@@ -1,4 +1,5 @@
 #include "MainWindow/MainComponent.h"
+#include "Catalogue/KeptCatalogue.h"
 #include "Install/DownloadCompletion.h"
 #include "Platform/Platform.h"
 #include "Widgets/OzmCustomComboBox.h"
@@ -98,6 +99,9 @@ MainComponent::MainComponent (const juce::StringArray& programArguments)
     ui->ParseXmlUI (embeddedDescription());
 
     MakeUI();
+
+    if (auto* title = ui->getLabel ("lbl_Title"))
+        onlineTitleText = title->getText();
 
     downloadFolder = temporaryFolderPath();
     settings->reload();
@@ -276,45 +280,66 @@ void MainComponent::FetchOnlineDatabase (std::function<void (const juce::String&
 {
     auto replyHandler = [this, onStatus] (const juce::String& reply)
     {
-        if (Catalogue::isErrorReply (reply))
-        {
-            onStatus (reply);
-            return;
-        }
-
         juce::Array<FileListStruct> entries;
+        const auto isError = Catalogue::isErrorReply (reply);
 
         // Anything but a catalogue leaves the previous catalogue, tiles and list as they are.
-        if (! Catalogue::parse (reply, entries))
+        if (isError || ! Catalogue::parse (reply, entries))
         {
-            onStatus ("KO");
+            // Without a catalogue from the site the last one that arrived is
+            // shown, marked as such in the title line, rather than nothing.
+            if (! onlineCatalogueShown)
+                if (const auto kept = KeptCatalogue::load (keptCatalogueFile))
+                    if (Catalogue::parse (kept->document, entries))
+                    {
+                        replaceCatalogue (std::move (entries));
+                        setTitleText (KeptCatalogue::offlineNotice (kept->received));
+                        onStatus ("OK");
+                        return;
+                    }
+
+            onStatus (isError ? reply : juce::String ("KO"));
             return;
         }
 
-        catalogue.clear();
-
-        for (int i = imageDownloaders.size(); --i >= 0;)
-            imageDownloaders.remove (i);
-
-        for (int i = tiles.size(); --i >= 0;)
-            tiles.remove (i);
-
-        if (extraFileList != nullptr)
-        {
-            if (extraFileList->isListOpen())
-                extraFileList->Hide();
-
-            extraFileList->items.clear();
-            extraFileList->selectedText = {};
-            extraFileList->repaint();
-            extraFileList->addItem (Catalogue::selectFileItemText, -1, juce::Colour (0xff808080));
-        }
-
-        catalogue = std::move (entries);
+        KeptCatalogue::save (keptCatalogueFile, reply, juce::Time::getCurrentTime());
+        onlineCatalogueShown = true;
+        setTitleText (onlineTitleText);
+        replaceCatalogue (std::move (entries));
         onStatus ("OK");
     };
 
     textRequest = std::make_unique<AsyncHttpStringGet> (catalogueAddress, std::move (replyHandler), 2);
+}
+
+void MainComponent::replaceCatalogue (juce::Array<FileListStruct>&& entries)
+{
+    catalogue.clear();
+
+    for (int i = imageDownloaders.size(); --i >= 0;)
+        imageDownloaders.remove (i);
+
+    for (int i = tiles.size(); --i >= 0;)
+        tiles.remove (i);
+
+    if (extraFileList != nullptr)
+    {
+        if (extraFileList->isListOpen())
+            extraFileList->Hide();
+
+        extraFileList->items.clear();
+        extraFileList->selectedText = {};
+        extraFileList->repaint();
+        extraFileList->addItem (Catalogue::selectFileItemText, -1, juce::Colour (0xff808080));
+    }
+
+    catalogue = std::move (entries);
+}
+
+void MainComponent::setTitleText (const juce::String& text)
+{
+    if (auto* title = ui->getLabel ("lbl_Title"))
+        title->setText (text, juce::dontSendNotification);
 }
 
 void MainComponent::buildCatalogueView (const juce::String& status)
@@ -376,6 +401,7 @@ void MainComponent::DownloadImage (FileListStruct& entry)
 {
     auto* imageDownloader = new AsyncImageDownloader ("AsyncImageDownloader___" + entry.ImageURL);
     imageDownloader->address = entry.ImageURL;
+    imageDownloader->cache = pictureCache;
 
     // Runs on the picture's own thread: the picture is scaled into the tile
     // there. The caption (text, whose glyphs load into shared typefaces) and
@@ -400,6 +426,15 @@ void MainComponent::DownloadImage (FileListStruct& entry)
 
 void MainComponent::addTile (const FileListStruct& entry, const juce::Image& tileImage, const juce::String& caption)
 {
+    // A kept picture that the server has since changed arrives a second time:
+    // the tile shows the new one.
+    for (auto* existing : tiles)
+        if (existing->getComponentID() == juce::String (entry.index))
+        {
+            existing->setImage (tileImage);
+            return;
+        }
+
     auto* tile = tiles.add (new ClickableImage());
     tile->setUpForEntry (tileImage, entry);
     tile->onClick = [this, caption] (const juce::String& componentID) { tileClicked (componentID, caption); };
@@ -564,6 +599,7 @@ void MainComponent::StartDownload (int index)
                                                                 juce::File (downloadedFilePath.isNotEmpty() ? downloadedFilePath
                                                                                                             : downloadFolder),
                                                                 [this] (const juce::String& status) { downloadStatus (status); });
+    downloader->setExpectedDigest (publishedDigestOf (entry.SHA256, entry.title));
     downloader->setBounds (ui->getLocalBounds());
 
     downloader->getProgressLabel().onClick = [this] (const juce::MouseEvent&)

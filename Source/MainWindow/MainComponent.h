@@ -6,6 +6,8 @@
 
 #include "UIEngine/PluginUI.h"
 #include "Catalogue/Catalogue.h"
+#include "Catalogue/KeptCatalogue.h"
+#include "Catalogue/PictureCache.h"
 #include "Catalogue/InstalledAppScanner.h"
 #include "MainWindow/ClickableImage.h"
 #include "MainWindow/COzmLogo.h"
@@ -105,6 +107,8 @@ private:
     void MakeUI();
     void logoFrame();
     void buildCatalogueView (const juce::String& status);
+    void replaceCatalogue (juce::Array<FileListStruct>&& entries);
+    void setTitleText (const juce::String& text);
     void onControlValueChange (const juce::String& productCode, const juce::String& componentID, double value);
     void addTile (const FileListStruct& entry, const juce::Image& tileImage, const juce::String& caption);
     void tileClicked (const juce::String& componentID, const juce::String& caption);
@@ -135,6 +139,10 @@ private:
     juce::Viewport tileViewport;
     OzmCustomComboBox* extraFileList = nullptr;
     juce::Array<FileListStruct> catalogue;
+    juce::File keptCatalogueFile { KeptCatalogue::defaultFile() };
+    std::shared_ptr<PictureCache> pictureCache { std::make_shared<PictureCache> (PictureCache::defaultFolder()) };
+    bool onlineCatalogueShown = false;      // the catalogue shown came from the site in this session
+    juce::String onlineTitleText;           // the title line when the catalogue is current
     std::unique_ptr<AsyncHttpStringGet> textRequest;
     std::unique_ptr<OzmFileDownloaderWithResume> downloader;
     juce::OwnedArray<AsyncImageDownloader> imageDownloaders;

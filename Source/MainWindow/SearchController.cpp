@@ -17,7 +17,10 @@ SearchController::SearchController (Context c)
 {
 }
 
-SearchController::~SearchController() = default;
+SearchController::~SearchController()
+{
+    stopTimer();
+}
 
 //==============================================================================
 void SearchController::openSearchBox()
@@ -30,6 +33,10 @@ void SearchController::openSearchBox()
 
     extendedModeToggle = std::make_unique<juce::ToggleButton> ("Extended mode");
     extendedModeToggle->setToggleState (extendedSearch, juce::dontSendNotification);
+    // Ticking the box leaves the keyboard focus in the search line, so that
+    // typing goes on there and Return still confirms the search.
+    extendedModeToggle->setWantsKeyboardFocus (false);
+    extendedModeToggle->setMouseClickGrabsKeyboardFocus (false);
     searchBox->addAndMakeVisible (*extendedModeToggle);
     extendedModeToggle->setSize (200, 24);
     extendedModeToggle->setCentrePosition (searchBox->proportionOfWidth (0.5f), searchBox->proportionOfHeight (0.25f));
@@ -178,19 +185,23 @@ void SearchController::coverAllBut (juce::Component& page, const ClickableImage&
     auto& animator = juce::Desktop::getInstance().getAnimator();
     animator.fadeIn (coverMask.get(), coverFadeMilliseconds);
 
-    // This mask fades out after its hold; a mask that a newer search or the
-    // closing window has deleted meanwhile is simply gone.
-    juce::Timer::callAfterDelay (coverHoldMilliseconds,
-                                 [mask = juce::Component::SafePointer<CoverMaskComponent> (coverMask.get())]
-                                 {
-                                     if (mask == nullptr)
-                                         return;
+    // Each tile search starts the hold afresh, so a mask always gets its full
+    // time. The timer belongs to the controller: when the window closes during
+    // the hold, nothing is left pending that could reach the mask.
+    startTimer (coverHoldMilliseconds);
+}
 
-                                     if (mask->isShowing())
-                                         juce::Desktop::getInstance().getAnimator().fadeOut (mask.getComponent(), coverFadeMilliseconds);
+void SearchController::timerCallback()
+{
+    stopTimer();
 
-                                     mask->setVisible (false);
-                                 });
+    if (coverMask == nullptr)
+        return;
+
+    if (coverMask->isShowing())
+        juce::Desktop::getInstance().getAnimator().fadeOut (coverMask.get(), coverFadeMilliseconds);
+
+    coverMask->setVisible (false);
 }
 
 bool SearchController::searchExtraFiles (const juce::String& text)

@@ -28,10 +28,11 @@ class OzmCustomComboBox;
     When nothing matches, the dialog says so.
 
     Everything here runs on the message thread. The controller owns the search
-    box, its check box and the latest cover mask; the rest belongs to the main
-    component, which must outlive the controller.
+    box, its check box, the latest cover mask and the timer that ends the
+    mask's hold; the rest belongs to the main component, which must outlive
+    the controller.
 */
-class SearchController
+class SearchController : private juce::Timer
 {
 public:
     /** What the search works on: the main component's interface, catalogue,
@@ -49,7 +50,7 @@ public:
     };
 
     explicit SearchController (Context context);
-    ~SearchController();
+    ~SearchController() override;
 
     /** Shows a new search box (replacing the previous one) over the interface,
         offering the latest search text and mode again. */
@@ -85,6 +86,9 @@ private:
     void coverAllBut (juce::Component& page, const ClickableImage& tile);
     void showNoResults();
     void showFirstPage();
+
+    /** The hold of the latest cover mask has passed: it fades out and hides. */
+    void timerCallback() override;
 
     Context context;
 

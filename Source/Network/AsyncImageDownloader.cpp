@@ -1,4 +1,5 @@
 #include "Network/AsyncImageDownloader.h"
+#include "Catalogue/PictureCache.h"
 #include "Network/DetachedWebRequest.h"
 #include "Network/GifDecoder.h"
 
@@ -38,12 +39,60 @@ void AsyncImageDownloader::run()
     DetachedWebRequest::Options options;
     options.threadName = getThreadName();
 
+    // A kept picture is shown at once; the request then only asks whether it changed.
+    std::optional<PictureCache::Entry> kept;
+
+    if (cache != nullptr)
+        kept = cache->find (address);
+
+    if (kept.has_value())
+    {
+        image = decodePicture (kept->data);
+
+        if (! image.isValid())
+        {
+            cache->remove (address);
+            kept.reset();
+        }
+        else
+        {
+            if (threadShouldExit())
+                return;
+
+            if (onImage != nullptr)
+                onImage (image);
+
+            options.extraHeaders = PictureCache::revalidationHeaders (*kept);
+        }
+    }
+
     const auto* result = request->fetchFor (*this, juce::URL (address), options);
 
     if (result == nullptr)
+        return;     // unreachable: a kept picture stays as it is
+
+    if (kept.has_value())
+    {
+        if (result->statusCode == 304)
+        {
+            cache->markUsed (address);
+            return;
+        }
+
+        // Anything but a new picture keeps the one shown.
+        if (result->statusCode != 200 || result->body == kept->data)
+            return;
+    }
+
+    auto fetched = decodePicture (result->body);
+
+    if (cache != nullptr && result->statusCode == 200 && fetched.isValid())
+        cache->store (address, result->body, result->headers["ETag"], result->headers["Last-Modified"]);
+
+    if (kept.has_value() && ! fetched.isValid())
         return;
 
-    image = decodePicture (result->body);
+    image = fetched;
 
     if (threadShouldExit())
         return;

@@ -5,6 +5,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 class DetachedWebRequest;
+class PictureCache;
 
 /**
     Downloads one picture on a thread of its own and decodes it (PNG, JPEG or GIF).
@@ -18,6 +19,12 @@ class DetachedWebRequest;
     The handler runs on the downloader's thread: to touch components it must
     take a juce::MessageManagerLock constructed with juce::Thread::getCurrentThread(),
     which gives up when the downloader is being destroyed.
+
+    With a picture cache, a picture kept from an earlier start is handed to
+    onImage at once and then revalidated with the server (If-None-Match or
+    If-Modified-Since). A 304, or no answer at all, keeps it; a changed
+    picture is kept instead and handed to onImage a second time, so that
+    the tile can be updated. A picture fetched anew is kept for next time.
 
     Destroying the downloader returns at once even while the server stalls:
     the network call is abandoned and its detached thread never touches this
@@ -40,6 +47,9 @@ public:
 
     /** The decoded picture; null until decoded or when decoding failed. */
     juce::Image image;
+
+    /** Where pictures are kept between starts; none: every picture is fetched. Set before the thread starts. */
+    std::shared_ptr<PictureCache> cache;
 
     /** Decodes picture data as the downloader does: null for 4 bytes or fewer or an unknown format. */
     static juce::Image decodePicture (const juce::MemoryBlock& data);

@@ -113,6 +113,9 @@ void DetachedWebRequest::perform (std::shared_ptr<DetachedWebRequest> self, juce
         outcome.statusCode = webStream->getStatusCode();
         outcome.streamOpened = connected && ! webStream->isError() && ! self->cancelled.load();
 
+        if (outcome.streamOpened)
+            outcome.headers = webStream->getResponseHeaders();
+
         if (outcome.streamOpened && (! options.readBodyOnlyOnStatus200 || outcome.statusCode == 200))
         {
             // Read in steps rather than trusting a Content-Length for a buffer size,

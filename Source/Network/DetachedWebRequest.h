@@ -49,6 +49,9 @@ public:
 
         /** The body bytes received (all of them, or up to a broken transfer). */
         juce::MemoryBlock body;
+
+        /** The response's header fields (of the last response after redirects). */
+        juce::StringPairArray headers;
     };
 
     DetachedWebRequest() = default;

@@ -27,6 +27,12 @@ bool isMacOS();
     that does not exist is still listed; the scan skips it. */
 juce::Array<juce::File> applicationFolders();
 
+/** The user's cache folder for this program, below the vendor's name:
+    ~/Library/Caches/Brindlemoor/Tarnwick on macOS, ~/.cache/Brindlemoor/Tarnwick
+    elsewhere. It may not exist yet. Only things that can be fetched again go
+    there (pictures, the last catalogue). */
+juce::File userCacheFolder();
+
 /** Starts the installer-package opener on the package and returns its process,
     or null when it could not be started. The process lasts as long as the
     installer runs (`open -W` on macOS; the stand-in's program is waited for). */
@@ -43,6 +49,15 @@ bool openFolder (const juce::File& folder);
 
 /** Opens a web address (http or https only) in the default browser. */
 bool openWebAddress (const juce::String& address);
+
+/** Creates folder, and every missing folder between within and it, for the
+    current user alone (no access for group or others), and checks that each of
+    them is a real folder (not a symbolic link) owned by the current user, so
+    that no other user of a shared temporary directory can put files into it
+    or swap it. A folder of the user's own that others may use is closed to
+    them. Returns false when folder does not lie below within or a check fails;
+    nothing should then be written there. */
+bool createPrivateFolder (const juce::File& folder, const juce::File& within);
 
 /** Starts a program with an argument list, without a shell, and does not wait
     for it. Exposed for the functions above and for tests. */

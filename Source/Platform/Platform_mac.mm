@@ -22,6 +22,12 @@ juce::Array<juce::File> applicationFolders()
              juce::File ("/System/Applications") };
 }
 
+juce::File userCacheFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+             .getChildFile ("Library/Caches/Brindlemoor/Tarnwick");
+}
+
 std::unique_ptr<juce::ChildProcess> openInstallerPackage (const juce::File& package)
 {
     auto process = std::make_unique<juce::ChildProcess>();

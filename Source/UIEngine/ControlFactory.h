@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "UIEngine/UIDescription.h"
@@ -11,10 +12,13 @@ class PluginUI;
 /**
     Builds the controls of a UI description into an engine.
 
-    Each control type has one construction function; build() picks it by the
-    type name. The construction steps that all types share (add, identify,
-    place, listen, momentary click, drop shadow, attached label, embedded font)
-    are separate functions so that every type applies them in its own order.
+    Each control type has one construction function and one row in the type
+    table of its family (UIEngine/ControlTypes/: buttons, sliders, lists and
+    text, meters, selectors, special); build() looks the type name up across
+    the family tables. The construction steps that all types share (add,
+    identify, place, listen, momentary click, drop shadow, attached label,
+    embedded font, embedded resources) are public functions here so that every
+    type applies them in its own order.
 */
 class ControlFactory
 {
@@ -53,18 +57,11 @@ public:
         nothing) for an unknown type or a missing required type element. */
     static bool build (PluginUI& engine, const ControlSpec& param);
 
-    /** The construction function for a type name, or null for an unknown type. */
+    /** The table row of a type name, or null for an unknown type. */
     static const TypeEntry* findType (const juce::String& typeName);
 
-    //==============================================================================
-    // Control types
-    static void buildLabel (PluginUI&, const ControlSpec&, const juce::XmlElement* typeElement);
-    static void buildTextButton (PluginUI&, const ControlSpec&, const juce::XmlElement* typeElement);
-    static void buildInclude (PluginUI&, const ControlSpec&, const juce::XmlElement* typeElement);
-    static void buildSingleImgButton (PluginUI&, const ControlSpec&, const juce::XmlElement* typeElement);
-    static void buildRockerSwitch (PluginUI&, const ControlSpec&, const juce::XmlElement* typeElement);
-    static void buildCustomComboBox (PluginUI&, const ControlSpec&, const juce::XmlElement* typeElement);
-    static void buildHtmlView (PluginUI&, const ControlSpec&, const juce::XmlElement* typeElement);
+    /** Every family's type table, in the order findType() searches them. */
+    static const std::vector<const std::vector<TypeEntry>*>& familyTables();
 
     //==============================================================================
     // Shared construction steps
@@ -110,4 +107,20 @@ public:
     /** Embedded font: the typeface of the embedded font named by fontFace when
         it exists, else the default font; its height max(h - 4, 8) * 0.75. */
     static juce::Font controlFont (PluginUI& engine, const juce::String& fontFace, int controlHeight);
+
+    /** Embedded resource: the data of the resource a description's file name
+        names (see UIDescription::resourceName), or null with size 0. */
+    static const char* resourceData (PluginUI& engine, const juce::String& fileName, int& size);
+
+    /** The embedded resource as text: UTF-8 up to its first zero byte; empty when missing. */
+    static juce::String resourceText (PluginUI& engine, const juce::String& fileName);
+
+    /** The embedded resource decoded as a picture; invalid when missing or undecodable. */
+    static juce::Image resourceImage (PluginUI& engine, const juce::String& fileName);
+
+    /** Included engine: a new engine built from the embedded description with
+        this resource name, taking the engine's resource lookup and forwarding
+        its callbacks to the engine's. Null when the resource is missing or the
+        description is already being included (directly or through others). */
+    static std::unique_ptr<PluginUI> createIncludedEngine (PluginUI& engine, const juce::String& resourceName);
 };

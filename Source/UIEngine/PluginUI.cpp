@@ -289,46 +289,54 @@ void PluginUI::Update (const juce::String& componentID, double value, juce::Noti
     const bool on = value >= 0.5;
     const int itemId = toItemId (value);
 
-    auto setButtons = [&] (juce::OwnedArray<juce::Button>& buttons)
+    // Applies set to every control of the list whose component ID matches.
+    auto setEach = [&componentID] (auto& list, auto&& set)
     {
-        for (auto* button : buttons)
-            if (button->getComponentID() == componentID)
-                button->setToggleState (on, notification);
+        for (auto* control : list)
+            if (control->getComponentID() == componentID)
+                set (*control);
     };
 
-    auto setSliders = [&] (juce::OwnedArray<juce::Slider>& sliders)
+    auto setButton = [&] (juce::Button& button) { button.setToggleState (on, notification); };
+    auto setSlider = [&] (juce::Slider& slider) { slider.setValue (value, notification); };
+
+    // One setter per list, in the order the lists are walked; a type family
+    // puts its setter on its list's line (a list whose widget is still to
+    // come keeps its place with a comment).
+
+    setEach (lists.imageButtons, setButton);      // buttons
+
+    setEach (lists.toggleButtons, setButton);     // buttons
+
+    setEach (lists.textButtons, setButton);       // buttons
+
+    setEach (lists.imageKnobs, setSlider);        // sliders
+
+    setEach (lists.imageSliders, setSlider);      // sliders
+
+    setEach (lists.sliders, setSlider);           // sliders
+
+    setEach (lists.comboBoxes, [&] (juce::ComboBox& box) { box.setSelectedId (itemId, notification); });   // lists and text
+
+    setEach (lists.customComboBoxes, [&] (OzmCustomComboBox& box) { box.setSelectedId (itemId); });        // lists and text
+
+    // needle meters (meters)
+
+    // image slide selectors (selectors)
+
+    // image animations (meters)
+
+    // bar meters (meters)
+
+    // three-colour meters (meters)
+
+    setEach (lists.leds, [&] (OzmRealisticLED& led)                               // meters
     {
-        for (auto* slider : sliders)
-            if (slider->getComponentID() == componentID)
-                slider->setValue (value, notification);
-    };
+        led.brightness = (float) juce::jlimit (0.0, 1.0, value);
+        led.repaint();
+    });
 
-    setButtons (lists.imageButtons);
-    setButtons (lists.toggleButtons);
-    setButtons (lists.textButtons);
-    setSliders (lists.imageKnobs);
-    setSliders (lists.imageSliders);
-    setSliders (lists.sliders);
-
-    for (auto* comboBox : lists.comboBoxes)
-        if (comboBox->getComponentID() == componentID)
-            comboBox->setSelectedId (itemId, notification);
-
-    for (auto* box : lists.customComboBoxes)
-        if (box->getComponentID() == componentID)
-            box->setSelectedId (itemId);
-
-    // Needle meters, image slide selectors, image animations, bar meters and
-    // three-colour meters come between here and the LEDs once they exist.
-
-    for (auto* led : lists.leds)
-    {
-        if (led->getComponentID() == componentID)
-        {
-            led->brightness = (float) juce::jlimit (0.0, 1.0, value);
-            led->repaint();
-        }
-    }
+    // roller boxes (selectors)
 
     for (auto* included : lists.includedEngines)
         included->Update (componentID, value, notification);
