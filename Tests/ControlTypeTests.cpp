@@ -676,7 +676,13 @@ TEST_F (ControlTypeTest, HtmlViewTakesColourScrollBarAndMobileStyle)
         EXPECT_EQ (view->isMobileStyle(), row.mobile);
         EXPECT_EQ (view->showLinkTooltip, ! row.mobile);
 
-        if (! row.mobile)
+        // A mobile-style view scrolls in its viewport, whose bar shows when asked.
+        if (row.mobile)
+        {
+            EXPECT_FALSE (view->editor->areScrollbarsShown());
+            EXPECT_EQ (view->getViewport().isVerticalScrollBarShown(), row.scrollBar);
+        }
+        else
         {
             EXPECT_EQ (view->editor->areScrollbarsShown(), row.scrollBar);
         }

@@ -229,16 +229,56 @@ TEST_F (GroupFixture, TitleIsPlacedByTheJustification)
     EXPECT_LT (centred, 100);
 }
 
-TEST (OzmCustomGroupComponent, ClassicStyleAndTinySizesPaintWithoutTrouble)
+TEST (OzmCustomGroupComponent, ClassicStyleAndTinySizesDrawTheirFrame)
 {
+    const juce::Colour outline (0xFF20C020), text (0xFFC02020);
+
     for (auto style : { 0, 1, 2 })
     {
         for (auto size : { 0, 5, 30 })
         {
+            SCOPED_TRACE (juce::String (style) + " at " + juce::String (size));
             OzmCustomGroupComponent group ("grp", "Caption");
             group.groupStyle = style;
+            group.setColour (juce::GroupComponent::outlineColourId, outline);
+            group.setColour (juce::GroupComponent::textColourId, text);
             group.setSize (size, size);
-            EXPECT_TRUE (render (group).isValid());
+            const auto image = render (group);
+
+            if (size == 0)
+            {
+                EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0);
+                continue;
+            }
+
+            // Something is drawn, and only in the frame's colours (blended at
+            // the edges): the classic outline, the filled body, or the framed
+            // style's title bar in the text's contrasting colour.
+            int drawn = 0;
+
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x)
+                    if (image.getPixelAt (x, y).getAlpha() > 0)
+                        ++drawn;
+
+            // The classic frame leaves room for its caption: a group of 5 px
+            // has none and draws nothing.
+            if (style != 0 || size >= 30)
+                EXPECT_GT (drawn, 0);
+
+            if (size == 30)
+            {
+                if (style == 0)
+                {
+                    // The classic outline is inset by 3 px and 2 px thick.
+                    EXPECT_TRUE (near (image.getPixelAt (3, 20), outline, 80)) << "the classic outline down the left side";
+                    EXPECT_EQ (image.getPixelAt (15, 22).getAlpha(), 0) << "a classic group is hollow";
+                }
+                else if (style == 1)
+                    EXPECT_TRUE (near (image.getPixelAt (15, 25), outline)) << "the filled body";
+                else
+                    EXPECT_EQ (image.getPixelAt (15, 25).getAlpha(), 0) << "a framed group is hollow";
+            }
         }
     }
 }

@@ -48,11 +48,14 @@ juce::MemoryBlock pngOfSize (int width, int height)
     return out.getMemoryBlock();
 }
 
-juce::MouseEvent mouseUpOn (juce::Component& component)
+/** The release of a press at (1, 1) of the component, at pos, with the released button in mods. */
+juce::MouseEvent mouseUpOn (juce::Component& component,
+                            juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier,
+                            juce::Point<float> pos = { 1.0f, 1.0f }, bool dragged = false)
 {
     const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-             &component, &component, now, {}, now, 1, false };
+    return { juce::Desktop::getInstance().getMainMouseSource(), pos, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+             &component, &component, now, { 1.0f, 1.0f }, now, 1, dragged };
 }
 
 int bubblesOnDesktop()
@@ -715,6 +718,18 @@ TEST_F (PluginUITest, ClickableLabelsReportReleasesAndPlainLabelsLetClicksThroug
 
     clickable->mouseUp (mouseUpOn (*clickable));
     const std::vector<ValueEvent> expected { { "TST", "lbl_click", 0.0 } };
+    EXPECT_EQ (values, expected);
+
+    // Only a plain primary-button click counts: not a right or Control click,
+    // nor a press dragged away or moved before its release.
+    const juce::ModifierKeys right (juce::ModifierKeys::rightButtonModifier);
+    const juce::ModifierKeys controlLeft (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
+    const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+    clickable->mouseUp (mouseUpOn (*clickable, right));
+    clickable->mouseUp (mouseUpOn (*clickable, controlLeft));
+    clickable->mouseUp (mouseUpOn (*clickable, left, { 200.0f, 10.0f }, true));
+    clickable->mouseUp (mouseUpOn (*clickable, left, { -3.0f, 10.0f }));
+    clickable->mouseUp (mouseUpOn (*clickable, left, { 20.0f, 10.0f }, true));
     EXPECT_EQ (values, expected);
 
     auto* plain = engine->getLabel ("lbl_plain");

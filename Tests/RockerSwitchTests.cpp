@@ -87,6 +87,29 @@ TEST_F (RockerFixture, RealMouseClicksToggleAndPopupClicksDoNot)
     EXPECT_EQ (clicks, 1);
 }
 
+TEST_F (RockerFixture, PressDraggedAwayAndReleasedElsewhereDoesNotToggle)
+{
+    DesktopMouse mouse (parent);
+    const auto p = rocker.getBounds().getCentre().toFloat();
+
+    mouse.move (p);
+    mouse.press (p);
+    mouse.drag (p + juce::Point<float> (200.0f, 40.0f));
+    mouse.release (p + juce::Point<float> (200.0f, 40.0f));
+
+    EXPECT_FALSE (rocker.getToggleState());
+    EXPECT_EQ (clicks, 0);
+    EXPECT_FALSE (rocker.isDown());
+
+    // Dragged within the switch and released over it, the press still counts.
+    mouse.move (p);
+    mouse.press (p);
+    mouse.drag (p + juce::Point<float> (20.0f, 0.0f));
+    mouse.release (p + juce::Point<float> (20.0f, 0.0f));
+    EXPECT_TRUE (rocker.getToggleState());
+    EXPECT_EQ (clicks, 1);
+}
+
 TEST_F (RockerFixture, AnimationRunsOnItsOwnTimerToTheEnd)
 {
     click (rocker, centre());
@@ -282,20 +305,37 @@ INSTANTIATE_TEST_SUITE_P (Sizes, RockerPaint, ::testing::Values (
     PaintCase { 2, 200, 20, false, 0.0f },
     PaintCase { 2, 40, 12, true, 7.0f }));
 
-TEST (RockerSwitch, TinyAndEmptySizesPaintWithoutTrouble)
+TEST (RockerSwitch, TinyAndEmptySizesPaintOnlyTheirBody)
 {
     for (auto version : { 1, 2 })
     {
         for (auto size : { juce::Point<int> (0, 0), juce::Point<int> (1, 1), juce::Point<int> (3, 2) })
         {
+            SCOPED_TRACE (juce::String (version) + ": " + size.toString());
             OzmRockerSwitch rocker ("switch");
             rocker.fullSize = true;
             rocker.cornerSize = 15.0f;
             rocker.setPaintVersion (version);
+            rocker.backgroundColour = offBody;
+            rocker.onColour = onGreen;
+            rocker.switchColour = knobGrey;
             rocker.setSize (size.x, size.y);
             rocker.setToggleState (true, juce::dontSendNotification);
-            auto image = render (rocker);
-            EXPECT_TRUE (image.isValid());
+            const auto image = render (rocker);
+
+            // Nothing at all for no size; otherwise the on body or the knob,
+            // whose corners cannot be rounder than the switch is small.
+            if (size.x == 0)
+            {
+                EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0);
+                continue;
+            }
+
+            // Rounded corners on a pixel or two leave the edges partly covered.
+            const auto centre = image.getPixelAt (size.x / 2, size.y / 2);
+            EXPECT_GT (centre.getAlpha(), 127) << centre.toDisplayString (true);
+            const auto opaque = centre.withAlpha (1.0f);
+            EXPECT_TRUE (near (opaque, onGreen, 40) || near (opaque, knobGrey, 40)) << centre.toDisplayString (true);
         }
     }
 }
@@ -338,15 +378,57 @@ TEST (RealisticLED, LitLampIsBrighterAndGlows)
     EXPECT_GT (lit.getPixelAt (4, 20).getAlpha(), 10);
 }
 
-TEST (RealisticLED, UnlitAndTinyLampsPaintWithoutTrouble)
+TEST (RealisticLED, UnlitAndTinyLampsStayDarkAndInsideTheirLamp)
 {
-    for (auto width : { 0, 1, 3, 8 })
+    for (auto width : { 0, 1, 3, 8, 40 })
     {
+        SCOPED_TRACE (width);
         OzmRealisticLED led;
         led.setSize (width, width);
+        led.ledColour = juce::Colours::red;
+
         led.brightness = 0.0f;
-        EXPECT_TRUE (render (led).isValid());
+        const auto unlit = render (led);
         led.brightness = 1.0f;
-        EXPECT_TRUE (render (led).isValid());
+        const auto lit = render (led);
+
+        if (width == 0)
+        {
+            EXPECT_EQ (unlit.getPixelAt (0, 0).getAlpha(), 0);
+            EXPECT_EQ (lit.getPixelAt (0, 0).getAlpha(), 0);
+            continue;
+        }
+
+        // An unlit lamp has no glow: nothing outside its ellipse of 0.6 w,
+        // and its body is black.
+        int reddest = 0, unlitRed = 0, outside = 0;
+
+        for (int y = 0; y < width; ++y)
+        {
+            for (int x = 0; x < width; ++x)
+            {
+                const auto dx = (float) x + 0.5f - (float) width / 2.0f, dy = (float) y + 0.5f - (float) width / 2.0f;
+
+                if (std::sqrt (dx * dx + dy * dy) > 0.3f * (float) width + 1.5f)
+                    outside = juce::jmax (outside, (int) unlit.getPixelAt (x, y).getAlpha());
+
+                reddest = juce::jmax (reddest, (int) lit.getPixelAt (x, y).getRed());
+                unlitRed = juce::jmax (unlitRed, (int) unlit.getPixelAt (x, y).getRed());
+            }
+        }
+
+        EXPECT_EQ (outside, 0);
+
+        // The unlit body is black below its grey glint (which spans 0.33 w
+        // to 0.57 w), clear of the rim; a lamp of 8 px has no such place.
+        if (width >= 40)
+            EXPECT_TRUE (near (unlit.getPixelAt (width / 2, width * 27 / 40), juce::Colours::black, 12))
+                << unlit.getPixelAt (width / 2, width * 27 / 40).toDisplayString (true);
+
+        if (width >= 8)
+        {
+            EXPECT_GT (reddest, 200) << "the lit lamp is red";
+            EXPECT_GT (reddest, unlitRed + 60);
+        }
     }
 }

@@ -1,5 +1,6 @@
 #include "UIEngine/ControlFactory.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "UIEngine/ControlTypes/ControlTypes.h"
@@ -99,6 +100,11 @@ juce::Label* ControlFactory::attachLabel (PluginUI& engine, juce::Component& con
     if (param.label.isEmpty())
         return nullptr;
 
+    return &attachLabelAlways (engine, control, param, onLeft);
+}
+
+juce::Label& ControlFactory::attachLabelAlways (PluginUI& engine, juce::Component& control, const ControlSpec& param, bool onLeft)
+{
     auto label = std::make_unique<juce::Label> (juce::String(), param.label);
     label->setComponentID ("label_for_" + param.id);
     label->setColour (juce::Label::textColourId, UIDescription::parseColour (param.labelColour));
@@ -106,7 +112,51 @@ juce::Label* ControlFactory::attachLabel (PluginUI& engine, juce::Component& con
 
     auto& added = add (engine.lists.labels, std::move (label), param);
     added.attachToComponent (&control, onLeft);
-    return &added;
+    return added;
+}
+
+void ControlFactory::standardSliderSetUp (PluginUI& engine, juce::Slider& slider, const ControlSpec& param)
+{
+    slider.setDoubleClickReturnValue (true, param.defaultValue);
+
+    // A range must be non-empty and its interval not negative: otherwise the
+    // slider's position would be a division by zero. A control whose Max is
+    // not above Min shows the one value Min and cannot be moved.
+    const auto step = param.step > 0.0 ? param.step : 0.0;
+    const bool usableRange = param.max > param.min && std::isfinite (param.max - param.min);
+
+    if (usableRange)
+    {
+        slider.setRange (param.min, param.max, step);
+        slider.setValue (param.defaultValue, juce::dontSendNotification);
+    }
+    else
+    {
+        slider.setRange (param.min, param.min + juce::jmax (1.0, std::abs (param.min) * 1.0e-9), 0.0);
+        slider.setValue (param.min, juce::dontSendNotification);
+        slider.setEnabled (false);
+    }
+
+    slider.setMouseDragSensitivity (juce::jmax (128, param.bounds.getWidth(), param.bounds.getHeight()));
+    listen (engine, slider);
+}
+
+void ControlFactory::applyLatchRule (PluginUI& engine, juce::Button& button, const ControlSpec& param, bool latching)
+{
+    if (latching)
+    {
+        button.setToggleState (param.defaultValue > 0.0, juce::dontSendNotification);
+        listen (engine, button);
+    }
+    else
+    {
+        button.onClick = momentaryClick (engine, button, param);
+    }
+}
+
+juce::LookAndFeel& ControlFactory::engineLookAndFeel (PluginUI& engine)
+{
+    return engine.lookAndFeel;
 }
 
 juce::Font ControlFactory::controlFont (PluginUI& engine, const juce::String& fontFace, int controlHeight)

@@ -101,6 +101,26 @@ public:
         left. Returns the label, or null when Label is empty. */
     static juce::Label* attachLabel (PluginUI& engine, juce::Component& control, const ControlSpec& param, bool onLeft);
 
+    /** Attached label that some types always make: as attachLabel(), but also
+        with an empty Label (the label then has no text). */
+    static juce::Label& attachLabelAlways (PluginUI& engine, juce::Component& control, const ControlSpec& param, bool onLeft);
+
+    /** Standard slider set-up, after the slider is placed: double-click (and
+        Alt-click) returns to Default; range Min..Max with interval Step; value
+        Default without notification; a full-range drag over the larger of the
+        control's width and height, at least 128 pixels; the engine listens.
+        A range whose Max is not above Min holds the one value Min: the slider
+        is then disabled. */
+    static void standardSliderSetUp (PluginUI& engine, juce::Slider& slider, const ControlSpec& param);
+
+    /** Latch rule: a latching button starts in the state Default > 0 (without
+        notification) and reports through the engine as its listener; any
+        other button gets the momentary click handler as its onClick. */
+    static void applyLatchRule (PluginUI& engine, juce::Button& button, const ControlSpec& param, bool latching);
+
+    /** The engine's look-and-feel, which several types give their controls. */
+    static juce::LookAndFeel& engineLookAndFeel (PluginUI& engine);
+
     /** The side of an attached label: left unless LabelPosition is exactly "Top". */
     static bool labelOnLeft (const juce::String& labelPosition) { return labelPosition != "Top"; }
 

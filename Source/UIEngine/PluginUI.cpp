@@ -320,15 +320,15 @@ void PluginUI::Update (const juce::String& componentID, double value, juce::Noti
 
     setEach (lists.customComboBoxes, [&] (OzmCustomComboBox& box) { box.setSelectedId (itemId); });        // lists and text
 
-    // needle meters (meters)
+    setEach (lists.needleMeters, [&] (NeedleVuMeter& meter) { meter.setValue (value); });             // meters
 
     // image slide selectors (selectors)
 
-    // image animations (meters)
+    setEach (lists.imageAnimations, [&] (ImgAnimation& animation) { animation.setValue ((float) value); });   // meters
 
-    // bar meters (meters)
+    setEach (lists.barMeters, [&] (OzmVuMeter2& meter) { meter.setValue (value); });                // meters
 
-    // three-colour meters (meters)
+    setEach (lists.threeColourMeters, [&] (OzmVuMeter3& meter) { meter.setValue (value); });        // meters
 
     setEach (lists.leds, [&] (OzmRealisticLED& led)                               // meters
     {

@@ -10,6 +10,7 @@
 #include "Widgets/OzmCustomGroupComponent.h"
 #include "Widgets/OzmDropShadower.h"
 #include "Widgets/OzmHtmlTextEdit.h"
+#include "Widgets/MetersAndAnimation.h"
 #include "Widgets/OzmRealisticLED.h"
 #include "Widgets/SingleFrameImgButton.h"
 
@@ -68,7 +69,7 @@ public:
     struct ComponentLists
     {
         juce::OwnedArray<juce::Component> panels;                 //  1 Panel
-        juce::OwnedArray<juce::Component> groups;                 //  2 Group
+        juce::OwnedArray<OzmCustomGroupComponent> groups;        //  2 Group
         juce::OwnedArray<juce::Slider> imageKnobs;                //  3 ImgKnob
         juce::OwnedArray<juce::Button> imageButtons;              //  4 ImgButton
         juce::OwnedArray<SingleFrameImgButton> singleImageButtons;     //  5 SingleImgButton
@@ -81,16 +82,16 @@ public:
         juce::OwnedArray<juce::Label> labels;                     // 12 Label and every attached label
         juce::OwnedArray<juce::ImageComponent> backgroundImages;  // 13 panel backgrounds
         juce::OwnedArray<juce::Component> xyPads;                 // 14 PadXY
-        juce::OwnedArray<juce::Component> needleMeters;           // 15 NeedleVuMeter
+        juce::OwnedArray<NeedleVuMeter> needleMeters;             // 15 NeedleVuMeter
         juce::OwnedArray<OzmHtmlTextEdit> htmlViews;                // 16 HtmlView
         juce::OwnedArray<juce::Component> tableLists;             // 17 TableList
         juce::OwnedArray<juce::Component> imageSlideSelectors;    // 18 ImgSlideSelector
         juce::OwnedArray<juce::Component> textFields;             // 19 TextField
-        juce::OwnedArray<juce::Component> textEditors;            // 20 TextEditor
+        juce::OwnedArray<juce::TextEditor> textEditors;           // 20 TextEditor
         juce::OwnedArray<juce::Component> keyboards;              // 21 Keyboard
-        juce::OwnedArray<juce::Component> barMeters;              // 22 vuMeter
-        juce::OwnedArray<juce::Component> threeColourMeters;      // 23 vuMeter3
-        juce::OwnedArray<juce::Component> imageAnimations;        // 24 ImgAnimation
+        juce::OwnedArray<OzmVuMeter2> barMeters;                  // 22 vuMeter
+        juce::OwnedArray<OzmVuMeter3> threeColourMeters;          // 23 vuMeter3
+        juce::OwnedArray<ImgAnimation> imageAnimations;            // 24 ImgAnimation
         juce::OwnedArray<juce::Component> slideMenus;             // 25 SlideMenu
         juce::OwnedArray<OzmRealisticLED> leds;                // 26 LED
         juce::OwnedArray<OzmDropShadower> dropShadows;         // 27 drop shadows

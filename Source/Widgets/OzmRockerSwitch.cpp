@@ -62,7 +62,8 @@ void OzmRockerSwitch::releaseButtonState()
 
 void OzmRockerSwitch::mouseUp (const juce::MouseEvent& e)
 {
-    if (! isEnabled() || WidgetMouse::isPopupMenuClick (e.mods))
+    // A press dragged away and released elsewhere cancels the click.
+    if (! isEnabled() || WidgetMouse::isPopupMenuClick (e.mods) || ! WidgetMouse::isReleasedOver (e, *this))
     {
         releaseButtonState();
         return;
@@ -111,6 +112,11 @@ void OzmRockerSwitch::timerCallback()
 //==============================================================================
 void OzmRockerSwitch::paint (juce::Graphics& g)
 {
+    // A switch of no size has nothing to show (and its outline would be
+    // drawn outside it).
+    if (getWidth() <= 0 || getHeight() <= 0)
+        return;
+
     const bool dimmed = ! isEnabled();
 
     if (dimmed)
@@ -131,7 +137,8 @@ void OzmRockerSwitch::drawOutlineAndCaptions (juce::Graphics& g, juce::Colour ou
 
     g.setColour (outline);
 
-    if (cornerSize > 0.0f)
+    // A switch too small for the inset outline gets the plain one.
+    if (cornerSize > 0.0f && W > 2.0f && H > 2.0f)
         g.drawRoundedRectangle (1.0f, 1.0f, W - 2.0f, H - 2.0f, cornerSize, 2.0f);
     else
         g.drawRect (0.0f, 0.0f, W, H, 1.0f);
@@ -172,8 +179,12 @@ void OzmRockerSwitch::paint_Version2 (juce::Graphics& g)
 
     g.setColour (switchColour);
 
+    // The inset knob needs more than its 4 px margins; a smaller switch
+    // gets a knob that fills its half.
     if (cornerSize == 0.0f)
         g.fillRect (k * h, 0.0f, h, H);
+    else if (h > 8.0f && H > 8.0f)
+        g.fillRoundedRectangle (k * h + 4.0f, 4.0f, h - 8.0f, H - 8.0f, juce::jmax (0.0f, cornerSize - 2.0f));
     else
-        g.fillRoundedRectangle (k * h + 4.0f, 4.0f, h - 8.0f, H - 8.0f, cornerSize - 2.0f);
+        g.fillRoundedRectangle (k * h, 0.0f, h, H, cornerSize);
 }

@@ -5,6 +5,7 @@
 #include "UIEngine/PluginUI.h"
 #include "Widgets/OzmCustomComboBox.h"
 #include "Widgets/OzmHtmlTextEdit.h"
+#include "Widgets/WidgetMouse.h"
 
 namespace
 {
@@ -15,7 +16,7 @@ struct ListAndTextTypes : ControlFactory
         jassert (typeElement != nullptr);
         auto& attributes = *typeElement;
 
-        const auto text = param.parameter.getAllSubText().trim().removeCharacters ("\t");
+        const auto text = parameterText (param);
 
         auto id = param.id;
 
@@ -27,9 +28,12 @@ struct ListAndTextTypes : ControlFactory
         if (attributes.getBoolAttribute ("Mouse", false))
         {
             auto clickable = std::make_unique<PluginUI::ClickableLabel> (id, text);
-            clickable->onMouseUp = [enginePtr = &engine, id] (const juce::MouseEvent&)
+            clickable->onMouseUp = [enginePtr = &engine, labelPtr = clickable.get(), id] (const juce::MouseEvent& e)
             {
-                enginePtr->reportValueChange (id, 0.0);
+                // Only a plain primary-button click counts: not a right click,
+                // nor a press dragged away to cancel it.
+                if (WidgetMouse::isPrimaryClickRelease (e, *labelPtr))
+                    enginePtr->reportValueChange (id, 0.0);
             };
             label = std::move (clickable);
         }
@@ -111,9 +115,7 @@ struct ListAndTextTypes : ControlFactory
 
         // Default is truncated to an item ID; a value beyond the int range would
         // make the conversion undefined, so it is held at the range's ends.
-        added.setSelectedId ((int) juce::jlimit ((double) std::numeric_limits<int>::min(),
-                                                 (double) std::numeric_limits<int>::max(),
-                                                 param.defaultValue));
+        added.setSelectedId (itemIdFor (param.defaultValue));
 
         addDropShadow (engine, added, param, juce::Path());
         attachLabel (engine, added, param, attributes.getStringAttribute ("LabelPosition") != "Top");
@@ -130,11 +132,12 @@ struct ListAndTextTypes : ControlFactory
 
         view.editor->setColour (juce::TextEditor::backgroundColourId,
                                 UIDescription::parseColour (attributes.getStringAttribute ("Color", "0xFF000000")));
-        view.setVerticalScrollBar (attributes.getBoolAttribute ("Scroll", true));
 
+        // The mobile style replaces the scroll bar's settings, so it goes first.
         const auto mobile = attributes.getBoolAttribute ("MobileStyle", false);
         view.showLinkTooltip = ! mobile;
         view.setMobileStyle (mobile);
+        view.setVerticalScrollBar (attributes.getBoolAttribute ("Scroll", true));
 
         const auto source = attributes.getStringAttribute ("src");
         const auto page = resourceText (engine, source.fromLastOccurrenceOf ("/", false, false));
@@ -146,6 +149,84 @@ struct ListAndTextTypes : ControlFactory
             view.editor->setCaretPosition (0);
         }
     }
+
+    static void buildComboBox (PluginUI& engine, const ControlSpec& param, const juce::XmlElement* typeElement)
+    {
+        jassert (typeElement != nullptr);
+        auto& attributes = *typeElement;
+
+        auto& box = add (engine.getComponentLists().comboBoxes, std::make_unique<juce::ComboBox>(), param);
+        identify (box, param, true);
+        place (box, param);
+        box.setLookAndFeel (&engineLookAndFeel (engine));
+        listen (engine, box);
+        box.setEditableText (attributes.getStringAttribute ("Editable").containsIgnoreCase ("true"));
+
+        // Item ID 0 means "no item" to a combo box, which refuses to add it.
+        for (auto* item : attributes.getChildIterator())
+            if (item->getTagName() == "Item")
+                if (const auto itemId = UIDescription::readInt (*item, "ID", 0); itemId != 0)
+                    box.addItem (item->getStringAttribute ("Text"), itemId);
+
+        box.setSelectedId (itemIdFor (param.defaultValue), juce::dontSendNotification);
+        attachLabelAlways (engine, box, param, labelOnLeft (attributes.getStringAttribute ("LabelPosition", "Top")));
+    }
+
+    static void buildTextEditor (PluginUI& engine, const ControlSpec& param, const juce::XmlElement* typeElement)
+    {
+        jassert (typeElement != nullptr);
+        auto& attributes = *typeElement;
+
+        auto& editor = add (engine.getComponentLists().textEditors, std::make_unique<juce::TextEditor> (param.id), param);
+        editor.setComponentID (param.id);
+        editor.setTitle (param.title);
+        place (editor, param);
+
+        const auto background = UIDescription::parseColour (attributes.getStringAttribute ("Color", "0x00000000"));
+        const auto textColour = attributes.getStringAttribute ("TextColor");
+        editor.setColour (juce::TextEditor::backgroundColourId, background);
+        editor.setColour (juce::TextEditor::textColourId, textColour.isNotEmpty() ? UIDescription::parseColour (textColour)
+                                                                                 : background.contrasting (1.0f));
+
+        const auto readOnly = attributes.getBoolAttribute ("ReadOnly", false);
+        const auto multiLine = attributes.getBoolAttribute ("Multiline", true);
+        editor.setReadOnly (readOnly);
+        editor.setMultiLine (multiLine);
+        editor.setReturnKeyStartsNewLine (multiLine && ! readOnly);
+        editor.setInputRestrictions (juce::jmax (0, UIDescription::readInt (attributes, "MaxLength", 0)),
+                                     attributes.getStringAttribute ("InputRestriction"));
+
+        auto font = controlFont (engine, attributes.getStringAttribute ("FontFace", "Verdana"), param.bounds.getHeight());
+
+        if (multiLine)
+        {
+            const auto size = UIDescription::readDouble (attributes, "FontSize", 18.0);
+            font.setHeight ((float) juce::jlimit (1.0, 1000.0, size));
+        }
+        else
+        {
+            font.setHeight (juce::jmax (1.0f, 0.8f * (float) param.bounds.getHeight()));
+            editor.setIndents (4, 2);
+        }
+
+        editor.setFont (font);
+        editor.setText (parameterText (param), false);
+
+        addDropShadow (engine, editor, param, juce::Path());
+        attachLabel (engine, editor, param, labelOnLeft (attributes.getStringAttribute ("LabelPosition", "Top")));
+    }
+
+    /** The text inside a Parameter: trimmed, tabs removed (line breaks stay). */
+    static juce::String parameterText (const ControlSpec& param)
+    {
+        return param.parameter.getAllSubText().trim().removeCharacters ("\t");
+    }
+
+    /** A value as an item ID: truncated, held within the range of int. */
+    static int itemIdFor (double value)
+    {
+        return (int) juce::jlimit ((double) std::numeric_limits<int>::min(), (double) std::numeric_limits<int>::max(), value);
+    }
 };
 }
 
@@ -155,6 +236,8 @@ const ControlTypes::Table& ControlTypes::listAndTextTypes()
         { "Label",          ListAndTextTypes::buildLabel,          true },
         { "CustomComboBox", ListAndTextTypes::buildCustomComboBox, true },
         { "HtmlView",       ListAndTextTypes::buildHtmlView,       true },
+        { "ComboBox",       ListAndTextTypes::buildComboBox,       true },
+        { "TextEditor",     ListAndTextTypes::buildTextEditor,     true },
     };
 
     return table;
