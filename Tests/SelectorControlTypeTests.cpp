@@ -3,6 +3,7 @@
 // user does with them; also with attribute values that leave nothing to divide by.
 
 #include <cmath>
+#include <limits>
 #include <vector>
 #include <gtest/gtest.h>
 
@@ -302,7 +303,10 @@ TEST_F (SelectorTypeTest, SlideSelectorWithoutMouseLetsClicksThrough)
                   + control ("sel_missing", "ImgSlideSelector", place, "SlideImage='nothing.png' Frames='4'")));
     auto* selector = find<OzmImageSlideSelector> ("sel");
     ASSERT_NE (selector, nullptr);
-    EXPECT_FALSE (selector->getInterceptsMouseClicks());
+    bool self = true, children = true;
+    selector->getInterceptsMouseClicks (self, children);
+    EXPECT_FALSE (self);
+    EXPECT_FALSE (children);
 
     // A picture that is not embedded builds a selector with nothing to show.
     auto* missing = find<OzmImageSlideSelector> ("sel_missing");
@@ -333,6 +337,30 @@ TEST_F (SelectorTypeTest, PadStartsInTheMiddleAndReportsBothAxesByTheirIDs)
 
     pad->mouseDown (WidgetTest::makeEvent (*pad, { 200.0f, 5.0f }));
     EXPECT_EQ (values, (std::vector<ValueEvent> { { "cutoff", 1.0 }, { "resonance", 0.0 } }));
+
+    // Update sets one axis through the ID it reports under, and reports nothing.
+    values.clear();
+    pad->setValue (0.5f, 0.5f);
+
+    struct Case { const char* id; double value; juce::Point<int> knob; juce::Point<float> shown; };
+    const Case cases[] = {
+        { "cutoff",    1.0,     { 160, 85 },  { 1.0f, 0.5f } },
+        { "resonance", 0.0,     { 160, 10 },  { 1.0f, 0.0f } },
+        { "resonance", 1.0e300, { 160, 160 }, { 1.0f, std::numeric_limits<float>::max() } },
+        { "cutoff",    -3.0,    { 10, 160 },  { -3.0f, std::numeric_limits<float>::max() } },
+        { "pad",       0.5,     { 10, 160 },  { -3.0f, std::numeric_limits<float>::max() } },
+        { "",          0.5,     { 10, 160 },  { -3.0f, std::numeric_limits<float>::max() } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.id) + " " + juce::String (c.value));
+        engine->Update (c.id, c.value, juce::sendNotification);
+        EXPECT_EQ (pad->knobPosition, c.knob);
+        EXPECT_EQ (pad->valueXY, c.shown);
+    }
+
+    EXPECT_TRUE (values.empty());
 }
 
 //==============================================================================

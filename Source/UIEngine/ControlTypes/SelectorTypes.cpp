@@ -25,7 +25,7 @@ struct SelectorTypes : ControlFactory
         menu->setMenuColour (UIDescription::parseColour (attributes.getStringAttribute ("Color")));
         menu->setItemHeight (UIDescription::readInt (attributes, "ItemHeight", 30),
                              UIDescription::readInt (attributes, "ItemSpacing", 0));
-        menu->animationMs = UIDescription::readInt (attributes, "AnimationTime", 250);
+        menu->animationMs = juce::jmax (0, UIDescription::readInt (attributes, "AnimationTime", 250));
 
         for (auto* item : attributes.getChildIterator())
             if (item->getTagName() == "Item")
@@ -101,6 +101,10 @@ struct SelectorTypes : ControlFactory
         identify (added, param, true);
         place (added, param);
 
+        // The strip takes the selector's ID when the selector is resized; one
+        // placed at the size of its page is not, so it is given here.
+        added.strip.setComponentID (param.id);
+
         added.onSelect = [enginePtr = &engine, selectorPtr = &added, id = param.id] (int page)
         {
             enginePtr->reportValueChange (id, selectorPtr->valueForPage (page));
@@ -130,9 +134,14 @@ struct SelectorTypes : ControlFactory
         identify (added, param, true);
         place (added, param);
 
-        added.onMove = [enginePtr = &engine,
-                        idX = attributes.getStringAttribute ("ParameterID_X"),
-                        idY = attributes.getStringAttribute ("ParameterID_Y")] (float x, float y)
+        const auto idX = attributes.getStringAttribute ("ParameterID_X");
+        const auto idY = attributes.getStringAttribute ("ParameterID_Y");
+
+        // Update finds the pad's axes by these IDs.
+        added.getProperties().set (ControlTypes::padParameterX, idX);
+        added.getProperties().set (ControlTypes::padParameterY, idY);
+
+        added.onMove = [enginePtr = &engine, idX, idY] (float x, float y)
         {
             enginePtr->reportValueChange (idX, (double) x);
             enginePtr->reportValueChange (idY, (double) y);
