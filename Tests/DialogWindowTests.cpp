@@ -16,7 +16,7 @@ class Worker  : public juce::Thread
 {
 public:
     explicit Worker (std::function<void()> jobToRun) : juce::Thread ("DialogTestWorker"), job (std::move (jobToRun)) {}
-    ~Worker() override { stopThread (2000); }
+    ~Worker() override { stopThread (-1); }   // waited for, never killed
     void run() override { job(); }
 
 private:
@@ -266,8 +266,10 @@ TEST_F (DialogTest, WorkerBeingStoppedWhileWaitingForTheLockGivesUp)
         juce::Thread::sleep (5);
     juce::Thread::sleep (50);
 
+    // Without the message loop the worker can only end by giving up on the
+    // lock; were it to wait for it, this wait would never end.
     const auto before = juce::Time::getMillisecondCounterHiRes();
-    EXPECT_TRUE (worker.stopThread (2000));
+    EXPECT_TRUE (worker.stopThread (-1));
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - before, 1000.0);
 
     TestSupport::pumpFor (20);
@@ -338,4 +340,33 @@ TEST (SquareButton, DrawsItsTextWhiteOrGreyWhenDisabled)
     EXPECT_LT (disabled, 0.6f);
     EXPECT_GT (disabled, 0.3f);
     EXPECT_EQ (button.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
+}
+
+TEST_F (DialogTest, AMessageIsClosedOnlyThroughItsOwnTicket)
+{
+    const auto waiting = dialog->Open (OzmDialogWindow::Kind::waiting, "Please wait.", "Downloading file list...", nullptr);
+    EXPECT_NE (waiting, 0);
+    EXPECT_TRUE (dialog->isShowingMessage (waiting));
+
+    // The user's question replaces the waiting message; the late close of the
+    // waiting message must leave the question standing.
+    const auto question = dialog->Open (OzmDialogWindow::Kind::question, "Are you sure?", "Download?", recordAnswer());
+    EXPECT_NE (question, waiting);
+    EXPECT_FALSE (dialog->isShowingMessage (waiting));
+
+    EXPECT_FALSE (dialog->Close (waiting));
+    EXPECT_TRUE (dialog->isVisible());
+    EXPECT_EQ (dialog->title, "Are you sure?");
+    EXPECT_FALSE (dialog->Close (0));
+    EXPECT_TRUE (dialog->isVisible());
+
+    EXPECT_TRUE (dialog->Close (question));
+    EXPECT_FALSE (dialog->isVisible());
+    EXPECT_FALSE (dialog->isShowingMessage (question));
+    EXPECT_TRUE (answers.empty());
+
+    // The named kinds are the numbered ones.
+    dialog->Open (OzmDialogWindow::Kind::error, "DOWNLOAD ERROR", "Text", nullptr);
+    EXPECT_EQ (dialog->kind, 2);
+    EXPECT_EQ (dialog->backgroundColour, juce::Colour (OzmDialogWindow::errorColour));
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "Install/DownloadCompletion.h"
+#include "Install/DownloadMessages.h"
 #include "TempFolder.h"
 
 using namespace DownloadCompletion;
@@ -74,6 +77,8 @@ TEST (DownloadFileName, IsTheDecodedLastPathSegmentOrNothing)
         { "https://example.test/files/.",                          "" },
         { "https://example.test/files/..",                         "" },
         { "https://example.test/files/%2e%2E",                     "" },
+        { "https://example.test/files/.profile",                   "" },
+        { "https://example.test/files/%2Ebashrc",                  "" },
         { "https://example.test/files/..%2F..%2Fetc%2Fpasswd",     "" },
         { "https://example.test/files/evil%5Cname.pkg",            "" },
         { "https://example.test/files/evil%00.pkg",                "" },
@@ -220,4 +225,118 @@ TEST_F (UnpackTest, PackageSearchSkipsLinksLeadingOutside)
     folder.getChildFile ("Alias.pkg").deleteFile();
     temp.writeFile ("Suite_INSTALLER/.Hidden.PKG", "hidden package");
     EXPECT_EQ (findFirstTopLevelPackage (folder), folder.getChildFile (".Hidden.PKG"));
+}
+
+//==============================================================================
+TEST (CompletionPlan, DependsOnTheSwitchAndTheNameEnding)
+{
+    struct Case { const char* path; bool runInstaller; CompletionStep expected; };
+
+    const Case cases[] = {
+        { "/d/Setup.pkg",      false, CompletionStep::reveal },
+        { "/d/Suite.zip",      false, CompletionStep::reveal },
+        { "/d/Manual.pdf",     false, CompletionStep::reveal },
+        { "/d/Setup.pkg",      true,  CompletionStep::openPackage },
+        { "/d/Setup.PKG",      true,  CompletionStep::openPackage },
+        { "/d/Setuppkg",       true,  CompletionStep::openPackage },
+        { "/d/Suite.zip",      true,  CompletionStep::unpackThenOpen },
+        { "/d/Suite.ZIP",      true,  CompletionStep::unpackThenOpen },
+        { "/d/Setup.pkg.zip",  true,  CompletionStep::unpackThenOpen },
+        { "/d/Manual.pdf",     true,  CompletionStep::openDocument },
+        { "/d/Tools.tar.gz",   true,  CompletionStep::openDocument },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (planCompletion (juce::File (c.path), c.runInstaller), c.expected)
+            << c.path << (c.runInstaller ? " with" : " without") << " the run-installer switch";
+}
+
+TEST (DownloadMessages, EachOutcomeHasItsDialog)
+{
+    using Kind = DownloadOutcome::Kind;
+    using DialogKind = OzmDialogWindow::Kind;
+    const juce::File file ("/d/Setup.pkg");
+    const juce::String sentence ("There was a problem while downloading the file or writing it to your disk drive.\n\n");
+
+    struct Case { Kind kind; const char* detail; bool shown; DialogKind dialogKind; const char* title; juce::String text; };
+
+    const Case cases[] = {
+        { Kind::complete,      "",    false, DialogKind::plain, "", "" },
+        { Kind::quiet,         "",    false, DialogKind::plain, "", "" },
+        { Kind::stopped,       "",    true,  DialogKind::selfClosing, "DOWNLOAD INTERRUPTED",
+          "You have paused this download. To resume, just click the download button again." },
+        { Kind::timedOut,      "",    true,  DialogKind::selfClosing, "DOWNLOAD TIMEOUT",
+          "The server stopped responding. Make sure your computer is still connected to the Internet then click the download button again to continue downloading." },
+        { Kind::unreachable,   "",    true,  DialogKind::error, "DOWNLOAD ERROR", sentence + "ERROR: Server is unreachable." },
+        { Kind::cannotWrite,   "",    true,  DialogKind::error, "DOWNLOAD ERROR", sentence + "ERROR: Cannot write to temp file." },
+        { Kind::serverRefused, "404", true,  DialogKind::error, "DOWNLOAD ERROR", sentence + "ERROR: Server answered 404." },
+        { Kind::invalidName,   "",    true,  DialogKind::error, "DOWNLOAD ERROR", sentence + "ERROR: The file address names no file." },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto outcome = DownloadOutcome::make (c.kind, file, c.detail);
+        const auto message = DownloadMessages::forOutcome (outcome);
+        SCOPED_TRACE (outcome.statusText());
+
+        ASSERT_EQ (message.has_value(), c.shown);
+
+        if (! c.shown)
+            continue;
+
+        EXPECT_EQ (message->kind, c.dialogKind);
+        EXPECT_EQ (message->title, c.title);
+        EXPECT_EQ (message->text, c.text);
+    }
+
+    EXPECT_EQ (DownloadOutcome::make (Kind::complete, file).statusText(), "OK");
+    EXPECT_EQ (DownloadOutcome::make (Kind::stopped, file).statusText(), "ABORTED");
+    EXPECT_EQ (DownloadOutcome::make (Kind::timedOut, file).statusText(), "TIMEOUT");
+
+    const auto unpacking = DownloadMessages::unpackingFailed ("The archive is damaged");
+    EXPECT_EQ (unpacking.kind, DialogKind::error);
+    EXPECT_EQ (unpacking.title, "DOWNLOAD ERROR");
+    EXPECT_TRUE (unpacking.text.endsWith ("The archive is damaged"));
+}
+
+TEST_F (UnpackTest, EachUnpackingGetsANewFolderForItsOwnerAlone)
+{
+    // A stale folder of an earlier unpacking, with a package planted in it and
+    // a dangling link where the archive's own package would go.
+    ASSERT_TRUE (folder.createDirectory());
+    folder.getChildFile ("Planted.pkg").replaceWithText ("planted");
+    ASSERT_TRUE (outside.getChildFile ("target.pkg").createSymbolicLink (folder.getChildFile ("Suite.pkg"), true));
+    outside.getChildFile ("target.pkg").deleteFile();
+
+    const auto archive = archiveWith ({ { "Suite.pkg", "package" } });
+    const auto fresh = createUnpackingFolder (archive);
+
+    ASSERT_NE (fresh, juce::File());
+    EXPECT_NE (fresh, folder);
+    EXPECT_EQ (fresh.getParentDirectory(), folder.getParentDirectory());
+    EXPECT_TRUE (fresh.getFileName().startsWith (folder.getFileName()));
+    EXPECT_EQ (std::filesystem::status (fresh.getFullPathName().toStdString()).permissions() & std::filesystem::perms::all,
+               std::filesystem::perms::owner_all);
+
+    ASSERT_TRUE (unpackArchive (archive, fresh).wasOk());
+    EXPECT_EQ (findFirstTopLevelPackage (fresh), fresh.getChildFile ("Suite.pkg"));
+    EXPECT_EQ (fresh.getChildFile ("Suite.pkg").loadFileAsString(), "package");
+    EXPECT_FALSE (outside.getChildFile ("target.pkg").exists()) << "written through the dangling link";
+
+    // A third unpacking gets yet another folder.
+    const auto third = createUnpackingFolder (archive);
+    EXPECT_NE (third, juce::File());
+    EXPECT_NE (third, fresh);
+    EXPECT_NE (third, folder);
+}
+
+TEST_F (UnpackTest, UnpackingEndsWhenAskedToStop)
+{
+    const auto archive = archiveWith ({ { "Suite.pkg", juce::String::repeatedString ("x", 300000) }, { "Other.pkg", "other" } });
+    int asked = 0;
+
+    const auto result = unpackArchive (archive, folder, [&asked] { return ++asked > 2; });
+
+    EXPECT_TRUE (result.failed());
+    EXPECT_FALSE (folder.getChildFile ("Other.pkg").exists());
 }

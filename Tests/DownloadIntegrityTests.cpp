@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "Install/OzmFileDownloaderWithResume.h"
+#include "Install/ResumeIdentity.h"
 #include "Network/Sha256.h"
 #include "DroppingFileServer.h"
 #include "MessageLoop.h"
@@ -203,10 +204,12 @@ TEST_F (DigestDownloadTest, TheKeptPartCountsAfterAResume)
 
 TEST_F (DigestDownloadTest, ADamagedKeptPartIsCaughtAndTheNextAttemptStartsAfresh)
 {
-    // The kept part has one wrong byte (a disk fault, or another file's leftover).
+    // The kept part of this very file, as an earlier attempt left it, has one
+    // wrong byte (a disk fault).
     juce::MemoryBlock kept (server.content.getData(), 250000);
     static_cast<char*> (kept.getData())[1234] ^= 0x40;
     ASSERT_TRUE (partial().replaceWithData (kept.getData(), kept.getSize()));
+    ASSERT_TRUE ((ResumeIdentity { {}, (juce::int64) server.content.getSize() }).write (partial()));
 
     EXPECT_EQ (download (rightDigest()), OzmFileDownloaderWithResume::checksumMismatchStatus);
     EXPECT_FALSE (destination.exists());

@@ -13,3 +13,12 @@ foreach(_case IN ITEMS
     set_tests_properties(AutoInstall.${_mode} PROPERTIES
         FIXTURES_REQUIRED vendor_service TIMEOUT 240 LABELS e2e)
 endforeach()
+
+# The automatic-install mode ending in failure: status 1 and one line on standard error.
+foreach(_case IN ITEMS no-product no-file no-package no-catalogue)
+    add_test(NAME AutoInstallFailure.${_case}
+             COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/e2e/auto_install_failure_test.sh"
+                     "$<TARGET_FILE:Tarnwick>" "${TARNWICK_TEST_SERVICE_URL}" "${TARNWICK_TEST_SERVICE_DIR}" "${_case}")
+    set_tests_properties(AutoInstallFailure.${_case} PROPERTIES
+        FIXTURES_REQUIRED vendor_service TIMEOUT 180 LABELS e2e)
+endforeach()

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "Install/OzmFileDownloaderWithResume.h"
+#include "Install/ResumeIdentity.h"
 #include "MessageLoop.h"
 #include "TempFolder.h"
 #include "TestHttpServer.h"
@@ -291,10 +292,13 @@ protected:
 
     juce::File partial() const   { return OzmFileDownloaderWithResume::partialFileFor (destination); }
 
+    /** Leaves a partial file as an earlier attempt at the served file would have:
+        the bytes, and beside them the served file's total length. */
     void writePartial (const juce::MemoryBlock& bytes) const
     {
         partial().deleteRecursively();
         ASSERT_TRUE (partial().replaceWithData (bytes.getData(), bytes.getSize()));
+        ASSERT_TRUE ((ResumeIdentity { {}, (juce::int64) server.content.getSize() }).write (partial()));
     }
 
     bool waitForPartialSize (juce::int64 size, int timeoutMs = 10000) const
@@ -311,12 +315,13 @@ protected:
 }
 
 //==============================================================================
-TEST (PartialFileName, ReplacesTheLastExtension)
+TEST (PartialFileName, IsTheWholeNameFollowedByPart)
 {
     const juce::File folder ("/downloads");
-    EXPECT_EQ (OzmFileDownloaderWithResume::partialFileFor (folder.getChildFile ("Setup.pkg")), folder.getChildFile ("Setup.part"));
-    EXPECT_EQ (OzmFileDownloaderWithResume::partialFileFor (folder.getChildFile ("Suite.v2.zip")), folder.getChildFile ("Suite.v2.part"));
+    EXPECT_EQ (OzmFileDownloaderWithResume::partialFileFor (folder.getChildFile ("Setup.pkg")), folder.getChildFile ("Setup.pkg.part"));
+    EXPECT_EQ (OzmFileDownloaderWithResume::partialFileFor (folder.getChildFile ("Suite.v2.zip")), folder.getChildFile ("Suite.v2.zip.part"));
     EXPECT_EQ (OzmFileDownloaderWithResume::partialFileFor (folder.getChildFile ("Setup")), folder.getChildFile ("Setup.part"));
+    EXPECT_EQ (ResumeIdentity::fileFor (folder.getChildFile ("Setup.pkg.part")), folder.getChildFile ("Setup.pkg.part.id"));
 }
 
 TEST_F (FileDownloaderTest, CompleteDownloadIsMovedIntoPlaceAndShownAsDone)
@@ -611,4 +616,224 @@ TEST (FileDownloaderSoak, ManyDropsAtRandomOffsetsEndByteIdentical)
     const auto received = readFile (destination);
     EXPECT_EQ (received.getSize(), server.content.getSize());
     EXPECT_EQ (juce::SHA256 (received).toHexString(), juce::SHA256 (server.content).toHexString());
+}
+
+//==============================================================================
+namespace
+{
+/**
+    A file on loopback whose content and ETag the test can change, answering
+    ranges the way it is told: honestly (with If-Range), with a body cut short,
+    with a total other than the file's, or with numbers that do not fit.
+*/
+class ChangingFileServer
+{
+public:
+    enum class RangeAnswer { honest, shortBody, wrongTotal, hugeStart, wrongEnd };
+
+    ChangingFileServer()
+    {
+        http.server().Get (R"(/files/(.+))", [this] (const httplib::Request& req, httplib::Response& res)
+        {
+            const_cast<httplib::Request&> (req).ranges.clear();
+
+            const std::lock_guard<std::mutex> lock (mutex);
+            requests.push_back (req.get_header_value ("Range") + "|" + req.get_header_value ("If-Range"));
+
+            const auto size = (juce::int64) content.getSize();
+            res.set_header ("ETag", eTag);
+            std::smatch match;
+            const auto range = req.get_header_value ("Range");
+            const auto ifRange = req.get_header_value ("If-Range");
+
+            juce::int64 start = 0;
+
+            if (std::regex_match (range, match, std::regex (R"(bytes=(\d+)-)")) && (ifRange.empty() || ifRange == eTag))
+            {
+                start = std::stoll (match[1].str());
+                res.status = 206;
+
+                const auto total = answer == RangeAnswer::wrongTotal ? size + 1 : size;
+                const auto last = answer == RangeAnswer::wrongEnd ? size - 2 : size - 1;
+                const auto first = answer == RangeAnswer::hugeStart ? std::string ("99999999999999999999")
+                                                                    : std::to_string (start);
+                res.set_header ("Content-Range", "bytes " + first + "-" + std::to_string (last) + "/" + std::to_string (total));
+            }
+            else
+            {
+                res.status = 200;
+            }
+
+            auto body = std::string (static_cast<const char*> (content.getData()) + start, (size_t) (size - start));
+
+            if (res.status == 206 && answer == RangeAnswer::shortBody)
+            {
+                // Announces the whole tail but ends the connection half-way.
+                const auto announced = body.size();
+                body.resize (body.size() / 2);
+                res.set_content_provider (announced, "application/octet-stream",
+                                          [body] (size_t offset, size_t, httplib::DataSink& sink)
+                                          {
+                                              if (offset >= body.size())
+                                                  return false;
+
+                                              return sink.write (body.data() + offset, body.size() - offset);
+                                          });
+                return;
+            }
+
+            res.set_content (body, "application/octet-stream");
+        });
+
+        started = http.start();
+    }
+
+    void serve (juce::MemoryBlock newContent, const std::string& newTag, RangeAnswer newAnswer = RangeAnswer::honest)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        content = std::move (newContent);
+        eTag = newTag;
+        answer = newAnswer;
+        requests.clear();
+    }
+
+    std::vector<std::string> log()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return requests;
+    }
+
+    juce::String url (const juce::String& path) const   { return http.url (path); }
+
+    bool started = false;
+
+private:
+    std::mutex mutex;
+    juce::MemoryBlock content;
+    std::string eTag;
+    RangeAnswer answer = RangeAnswer::honest;
+    std::vector<std::string> requests;
+    TestSupport::TestHttpServer http;
+};
+
+class ResumeIntegrityTest : public ::testing::Test
+{
+protected:
+    void SetUp() override   { ASSERT_TRUE (server.started); }
+
+    /** Downloads the path into the file; returns the status. */
+    juce::String download (const juce::String& path, const juce::File& file)
+    {
+        log.clear();
+        OzmFileDownloaderWithResume downloader (juce::URL (server.url (path)), file, log.callback());
+        downloader.setAutomaticResume (AutomaticResume::Schedule (0.0, 0));   // every resume by hand
+        downloader.StartTransfer ({});
+        return log.waitForStatus (20000);
+    }
+
+    /** Leaves a partial file as an earlier attempt would have: the first bytes and their identity. */
+    void leavePartial (const juce::File& file, const juce::MemoryBlock& bytes, const juce::String& tag, juce::int64 total)
+    {
+        const auto partial = OzmFileDownloaderWithResume::partialFileFor (file);
+        ASSERT_TRUE (partial.replaceWithData (bytes.getData(), bytes.getSize()));
+        ASSERT_TRUE ((ResumeIdentity { tag, total }).write (partial));
+    }
+
+    TestSupport::TempFolder temp;
+    StatusLog log;
+    ChangingFileServer server;
+    const juce::MemoryBlock first = makeContent (50000, 1), second = makeContent (50000, 2);
+};
+}
+
+TEST_F (ResumeIntegrityTest, TheIdentityIsKeptAndSentBackAsIfRange)
+{
+    const auto file = temp / "Setup.pkg";
+    server.serve (first, "\"v1\"");
+    leavePartial (file, prefix (first, 1000), {}, -1);     // nothing known about its total
+
+    // A partial file that nothing identifies is not resumed.
+    EXPECT_EQ (download ("/files/Setup.pkg", file), "OK");
+    EXPECT_EQ (server.log(), std::vector<std::string> { "|" });
+    EXPECT_EQ (readFile (file), first);
+    EXPECT_FALSE (ResumeIdentity::fileFor (OzmFileDownloaderWithResume::partialFileFor (file)).exists());
+
+    // An honest resume sends the stored ETag along with the range.
+    file.deleteFile();
+    server.serve (first, "\"v1\"");
+    leavePartial (file, prefix (first, 1000), "\"v1\"", 50000);
+    EXPECT_EQ (download ("/files/Setup.pkg", file), "OK");
+    EXPECT_EQ (server.log(), std::vector<std::string> { "bytes=1000-|\"v1\"" });
+    EXPECT_EQ (readFile (file), first);
+}
+
+TEST_F (ResumeIntegrityTest, AFileChangedOnTheServerWithTheSameSizeStartsAnew)
+{
+    const auto file = temp / "Setup.pkg";
+    leavePartial (file, prefix (first, 20000), "\"v1\"", 50000);
+    server.serve (second, "\"v2\"");
+
+    EXPECT_EQ (download ("/files/Setup.pkg", file), "OK");
+    EXPECT_EQ (readFile (file), second) << "the old file's beginning was spliced to the new file's end";
+    EXPECT_EQ (server.log(), (std::vector<std::string> { "bytes=20000-|\"v1\"", "|" }));
+}
+
+TEST_F (ResumeIntegrityTest, FilesWhoseNamesDifferOnlyInTheExtensionKeepApart)
+{
+    const auto package = temp / "Setup.pkg", archive = temp / "Setup.zip";
+    EXPECT_NE (OzmFileDownloaderWithResume::partialFileFor (package), OzmFileDownloaderWithResume::partialFileFor (archive));
+    EXPECT_EQ (OzmFileDownloaderWithResume::partialFileFor (package), temp / "Setup.pkg.part");
+
+    leavePartial (package, prefix (first, 20000), "\"v1\"", 50000);
+    server.serve (second, "\"v2\"");
+
+    EXPECT_EQ (download ("/files/Setup.zip", archive), "OK");
+    EXPECT_EQ (server.log(), std::vector<std::string> { "|" });
+    EXPECT_EQ (readFile (archive), second);
+    EXPECT_EQ (readFile (OzmFileDownloaderWithResume::partialFileFor (package)), prefix (first, 20000));
+}
+
+TEST_F (ResumeIntegrityTest, RangedAnswersThatDoNotFitThePartialFileAreRefused)
+{
+    struct Case { const char* name; ChangingFileServer::RangeAnswer answer; const char* status; std::vector<std::string> requests; };
+
+    const Case cases[] = {
+        { "a total other than the stored one", ChangingFileServer::RangeAnswer::wrongTotal, "OK",      { "bytes=20000-|\"v1\"", "|" } },
+        { "an end before the last byte",       ChangingFileServer::RangeAnswer::wrongEnd,   "OK",      { "bytes=20000-|\"v1\"", "|" } },
+        { "a start that does not fit",         ChangingFileServer::RangeAnswer::hugeStart,  "OK",      { "bytes=20000-|\"v1\"", "|" } },
+        { "a body cut short",                  ChangingFileServer::RangeAnswer::shortBody,  "ABORTED", { "bytes=20000-|\"v1\"" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = temp / "Setup.pkg";
+        file.deleteFile();
+        leavePartial (file, prefix (first, 20000), "\"v1\"", 50000);
+        server.serve (first, "\"v1\"", c.answer);
+
+        EXPECT_EQ (download ("/files/Setup.pkg", file), c.status);
+        EXPECT_EQ (server.log(), c.requests);
+
+        if (juce::String (c.status) == "OK")
+            EXPECT_EQ (readFile (file), first);
+        else
+            EXPECT_FALSE (file.exists()) << "a short body must never count as complete";
+    }
+}
+
+TEST_F (ResumeIntegrityTest, ALinkInThePartialFilesPlaceIsRemovedNotFollowed)
+{
+    const auto file = temp / "Setup.pkg";
+    const auto partial = OzmFileDownloaderWithResume::partialFileFor (file);
+    const auto victim = temp.writeFile ("victim.txt", "precious");
+    ASSERT_TRUE (victim.createSymbolicLink (partial, true));
+    ASSERT_TRUE ((ResumeIdentity { "\"v1\"", 50000 }).write (partial));
+    server.serve (first, "\"v1\"");
+
+    EXPECT_EQ (download ("/files/Setup.pkg", file), "OK");
+    EXPECT_EQ (victim.loadFileAsString(), "precious");
+    EXPECT_FALSE (file.isSymbolicLink());
+    EXPECT_EQ (readFile (file), first);
+    EXPECT_EQ (server.log(), std::vector<std::string> { "|" });
 }

@@ -11,8 +11,9 @@
 
 // Downloads through the main component against an in-process server: the
 // installer opened through the stand-in opener and deleted from the temporary
-// folder once the opener has ended (but kept in a custom folder), and quitting
-// during a stalled download.
+// folder once the opener has ended (but kept in a custom folder), every
+// installer watched on its own, documents never deleted, dialogs closed only
+// by whoever opened them, and quitting during a stalled download.
 
 namespace
 {
@@ -29,13 +30,16 @@ protected:
 
         server.server().Get ("/xmldownloads.asp", [this] (const httplib::Request&, httplib::Response& res)
         {
+            std::this_thread::sleep_for (std::chrono::milliseconds (catalogueDelayMs.load()));
             res.set_content ("<Downloads BaseURL=\"" + server.url ("/").toStdString() + "\">"
                              "<File DIDN=\"7\" CAT=\"1\" FileURL=\"files/Setup.pkg\" VersionString=\"1.0\" SizeString=\"1 MB\" Installer=\"1\" Mac=\"1\">Test Product</File>"
                              "<File DIDN=\"8\" CAT=\"1\" FileURL=\"stall/Slow.pkg\" VersionString=\"1.0\" SizeString=\"1 MB\" Installer=\"1\" Mac=\"1\">Slow Product</File>"
+                             "<File DIDN=\"9\" CAT=\"1\" FileURL=\"files/Other.pkg\" VersionString=\"1.0\" SizeString=\"1 MB\" Installer=\"1\" Mac=\"1\">Other Product</File>"
+                             "<File DIDN=\"10\" CAT=\"3\" FileURL=\"files/Manual.pdf\" VersionString=\"1.0\" SizeString=\"1 MB\">Test Product Manual</File>"
                              "</Downloads>", "text/xml");
         });
         server.server().Get ("/", [] (const httplib::Request&, httplib::Response& res) { res.set_content ("OK", "text/plain"); });
-        server.server().Get ("/files/Setup.pkg", [this] (const httplib::Request&, httplib::Response& res)
+        server.server().Get (R"(/files/(.+))", [this] (const httplib::Request&, httplib::Response& res)
         {
             res.set_content (static_cast<const char*> (content.getData()), content.getSize(), "application/octet-stream");
         });
@@ -65,7 +69,7 @@ protected:
 
         // The stand-in package opener: records its one argument, then lasts a moment.
         record = home.getFile().getChildFile ("opened.txt");
-        opener = home.writeFile ("opener.sh", "#!/bin/sh\nprintf '%s' \"$1\" > '" + record.getFullPathName() + "'\nsleep 1\n");
+        opener = home.writeFile ("opener.sh", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + record.getFullPathName() + "'\nsleep " + juce::String (openerSeconds) + "\n");
         opener.setExecutePermission (true);
         ASSERT_TRUE (opener.existsAsFile()) << opener.getFullPathName();
         setenv ("TARNWICK_OPEN_COMMAND", opener.getFullPathName().toRawUTF8(), 1);
@@ -90,7 +94,19 @@ protected:
                                   "  <VALUE name=\"DownloadDestinationPath\" val=\"" + folder.getFullPathName() + "/\"/>\n</PROPERTIES>\n");
     }
 
-    static bool catalogueArrived (MainComponent& mc) { return mc.getCatalogue().size() == 2; }
+    static bool catalogueArrived (MainComponent& mc) { return mc.getCatalogue().size() == 4; }
+
+    /** The files the stand-in opener was given, in order. */
+    juce::StringArray opened() const
+    {
+        juce::StringArray lines;
+        lines.addLines (record.loadFileAsString());
+        lines.removeEmptyStrings();
+        return lines;
+    }
+
+    int openerSeconds = 1;
+    std::atomic<int> catalogueDelayMs { 0 };
 
     juce::MemoryBlock content;
     TestSupport::TestHttpServer server;
@@ -111,11 +127,11 @@ TEST_F (MainComponentDownloadTest, AnInstallerInTheTemporaryFolderIsOpenedAndDel
     EXPECT_EQ (juce::File (mc.getDownloadedFilePath()), downloaded);
 
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return record.existsAsFile(); }, 15000)) << "the opener never ran: " << mc.getDialog()->title << " / " << mc.getDialog()->text;
-    EXPECT_EQ (record.loadFileAsString(), downloaded.getFullPathName());
+    EXPECT_EQ (opened(), juce::StringArray (downloaded.getFullPathName()));
 
     // The timer looks once a second and deletes the package once the opener has ended.
     EXPECT_TRUE (TestSupport::pumpUntil ([&] { return ! downloaded.exists(); }, 10000));
-    EXPECT_FALSE (tmp.getFile().getChildFile ("Setup.part").exists());
+    EXPECT_FALSE (tmp.getFile().getChildFile ("Setup.pkg.part").exists());
 }
 
 TEST_F (MainComponentDownloadTest, AnInstallerInACustomFolderStaysAfterItsOpenerEnds)
@@ -130,7 +146,7 @@ TEST_F (MainComponentDownloadTest, AnInstallerInACustomFolderStaysAfterItsOpener
     const auto downloaded = custom.getFile().getChildFile ("Setup.pkg");
 
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return record.existsAsFile(); }, 15000)) << "the opener never ran: " << mc.getDialog()->title << " / " << mc.getDialog()->text;
-    EXPECT_EQ (juce::File (record.loadFileAsString()), downloaded);
+    EXPECT_EQ (opened(), juce::StringArray (downloaded.getFullPathName()));
 
     TestSupport::pumpFor (3000);   // the opener has ended and the timer has looked
     ASSERT_TRUE (downloaded.existsAsFile());
@@ -143,7 +159,7 @@ TEST_F (MainComponentDownloadTest, QuittingDuringAStalledDownloadIsPromptAndKeep
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return catalogueArrived (*mc); }, 10000));
 
     mc->StartDownload (1);
-    const auto partial = tmp.getFile().getChildFile ("Slow.part");
+    const auto partial = tmp.getFile().getChildFile ("Slow.pkg.part");
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return partial.getSize() == 65536; }, 10000));
     TestSupport::pumpFor (300);
 
@@ -156,4 +172,82 @@ TEST_F (MainComponentDownloadTest, QuittingDuringAStalledDownloadIsPromptAndKeep
     EXPECT_EQ (partial.getSize(), 65536);
     EXPECT_FALSE (tmp.getFile().getChildFile ("Slow.pkg").exists());
     std::cout << "destroyed during the stall in " << took << " ms" << std::endl;
+}
+
+//==============================================================================
+class InstallerWatchTest : public MainComponentDownloadTest
+{
+protected:
+    void SetUp() override
+    {
+        openerSeconds = 5;
+        MainComponentDownloadTest::SetUp();
+    }
+
+    bool openedCount (int count, int timeoutMs = 15000)
+    {
+        return TestSupport::pumpUntil ([&] { return opened().size() >= count; }, timeoutMs);
+    }
+};
+
+TEST_F (InstallerWatchTest, EveryInstallerIsWatchedAndOnlyItsOwnTemporaryPackageDeleted)
+{
+    MainComponent mc (juce::StringArray {});
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return catalogueArrived (mc); }, 10000));
+
+    const auto first = tmp.getFile().getChildFile ("Setup.pkg");
+    const auto second = tmp.getFile().getChildFile ("Other.pkg");
+    const auto document = tmp.getFile().getChildFile ("Manual.pdf");
+
+    mc.StartDownload (0);
+    ASSERT_TRUE (openedCount (1));
+
+    // While the first installer runs: a second package and a document.
+    mc.StartDownload (2);
+    ASSERT_TRUE (openedCount (2));
+    mc.StartDownload (3);
+    ASSERT_TRUE (openedCount (3));
+    EXPECT_EQ (opened().joinIntoString ("|"), first.getFullPathName() + "|" + second.getFullPathName() + "|" + document.getFullPathName());
+    EXPECT_TRUE (first.existsAsFile()) << "deleted while its installer still ran";
+
+    // Each package goes once its own installer has ended; the document stays.
+    EXPECT_TRUE (TestSupport::pumpUntil ([&] { return ! first.exists() && ! second.exists(); }, 15000));
+    TestSupport::pumpFor (1500);
+    EXPECT_TRUE (document.existsAsFile());
+    EXPECT_EQ (document.getSize(), (juce::int64) fileSize);
+}
+
+TEST_F (InstallerWatchTest, AFileInACustomFolderStaysWhenTheFolderIsSwitchedOffMeanwhile)
+{
+    TestSupport::TempFolder custom;
+    storeDownloadFolder (custom.getFile());
+
+    MainComponent mc (juce::StringArray {});
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return catalogueArrived (mc); }, 10000));
+
+    mc.StartDownload (0);
+    ASSERT_TRUE (openedCount (1));
+
+    // The user switches CUSTOM PATH off while the installer runs.
+    mc.getUI()->onValueChange ({}, "btn_UseCustomPath", 0.0);
+    EXPECT_EQ (juce::File (mc.getDownloadFolder()), juce::File::getSpecialLocation (juce::File::tempDirectory));
+
+    const auto downloaded = custom.getFile().getChildFile ("Setup.pkg");
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return mc.getSession()->getState() == DownloadSession::State::finished; }, 15000));
+    EXPECT_TRUE (downloaded.existsAsFile());
+}
+
+TEST_F (MainComponentDownloadTest, ALateCatalogueReplyLeavesTheUsersQuestionStanding)
+{
+    catalogueDelayMs = 1500;
+    MainComponent mc (juce::StringArray {});
+    auto* dialog = mc.getDialog();
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return dialog->isVisible() && dialog->title == "Please wait."; }, 5000));
+
+    const auto question = dialog->Open (OzmDialogWindow::Kind::question, "Are you sure?", "Click OK ...", nullptr);
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return catalogueArrived (mc); }, 10000));
+    TestSupport::pumpFor (500);
+
+    EXPECT_TRUE (dialog->isShowingMessage (question));
+    EXPECT_EQ (dialog->title, "Are you sure?");
 }

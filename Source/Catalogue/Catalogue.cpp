@@ -1,5 +1,6 @@
 #include "Catalogue/Catalogue.h"
 #include "Catalogue/SafeXml.h"
+#include "UIEngine/UIDescription.h"
 
 namespace Catalogue
 {
@@ -24,26 +25,7 @@ bool readFlag (const juce::String& value)
 
 int readCategory (const juce::String& category)
 {
-    auto p = category.getCharPointer().findEndOfWhitespace();
-    bool negative = false;
-
-    if (*p == '-' || *p == '+')
-    {
-        negative = (*p == '-');
-        ++p;
-    }
-
-    // Accumulate in 64 bits and saturate, so that a long digit string cannot overflow.
-    juce::int64 value = 0;
-
-    for (; juce::CharacterFunctions::isDigit (*p); ++p)
-        value = juce::jmin ((juce::int64) std::numeric_limits<int>::max() + 1,
-                            value * 10 + (juce::int64) (*p - '0'));
-
-    if (negative)
-        return (int) juce::jmax ((juce::int64) std::numeric_limits<int>::min(), -value);
-
-    return (int) juce::jmin ((juce::int64) std::numeric_limits<int>::max(), value);
+    return UIDescription::readInt (category);
 }
 
 namespace

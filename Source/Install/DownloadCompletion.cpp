@@ -1,4 +1,5 @@
 #include "Install/DownloadCompletion.h"
+#include "Install/LocalFiles.h"
 
 #include <filesystem>
 
@@ -76,11 +77,27 @@ juce::String fileNameFromAddress (const juce::String& address)
     bool hasControlByte = false;
     const auto name = percentDecode (encodedName, hasControlByte);
 
-    if (name.isEmpty() || name == "." || name == ".." || hasControlByte
+    if (name.isEmpty() || name.startsWithChar ('.') || hasControlByte
          || name.containsChar ('/') || name.containsChar ('\\'))
         return {};
 
     return name;
+}
+
+CompletionStep planCompletion (const juce::File& file, bool runInstaller)
+{
+    if (! runInstaller)
+        return CompletionStep::reveal;
+
+    const auto path = file.getFullPathName();
+
+    if (endsWithPkg (path))
+        return CompletionStep::openPackage;
+
+    if (endsWithZip (path))
+        return CompletionStep::unpackThenOpen;
+
+    return CompletionStep::openDocument;
 }
 
 bool endsWithPkg (const juce::String& path)   { return path.endsWithIgnoreCase ("pkg"); }
@@ -91,7 +108,72 @@ juce::File unpackingFolderFor (const juce::File& archive)
     return archive.getParentDirectory().getChildFile (archive.getFileNameWithoutExtension() + "_INSTALLER");
 }
 
-juce::Result unpackArchive (const juce::File& archive, const juce::File& folder)
+juce::File createUnpackingFolder (const juce::File& archive)
+{
+    const auto first = unpackingFolderFor (archive);
+
+    for (int attempt = 1; attempt <= 1000; ++attempt)
+    {
+        const auto candidate = attempt == 1 ? first
+                                            : first.getSiblingFile (first.getFileName() + "-" + juce::String (attempt));
+
+        if (LocalFiles::createPrivateFolder (candidate))
+            return candidate;
+
+        if (! candidate.exists() && ! candidate.isSymbolicLink())
+            return {};    // not a name clash: the parent folder refuses
+    }
+
+    return {};
+}
+
+namespace
+{
+juce::Result unpackEntry (juce::ZipFile& zip, int index, const juce::File& target,
+                          const std::function<bool()>& shouldStop)
+{
+    std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (index));
+
+    if (in == nullptr)
+        return juce::Result::fail ("Cannot read " + zip.getEntry (index)->filename + " from the archive");
+
+    if (target.isDirectory())
+        return juce::Result::fail ("A folder stands where " + target.getFullPathName() + " goes");
+
+    LocalFiles::removeFileOrLink (target);
+    LocalFiles::Writer out (target, LocalFiles::Writer::Mode::createNew);
+
+    if (! out.isOpen())
+        return juce::Result::fail ("Cannot write " + target.getFullPathName());
+
+    constexpr int chunkSize = 1 << 16;
+    juce::HeapBlock<char> buffer (chunkSize);
+
+    for (;;)
+    {
+        if (shouldStop != nullptr && shouldStop())
+            return juce::Result::fail ("Unpacking was stopped");
+
+        const auto numRead = in->read (buffer, chunkSize);
+
+        if (numRead <= 0)
+            break;
+
+        if (! out.write (buffer, (size_t) numRead))
+            return juce::Result::fail ("Cannot write " + target.getFullPathName());
+    }
+
+    if (! in->isExhausted())
+        return juce::Result::fail ("The archive entry " + zip.getEntry (index)->filename + " is damaged");
+
+    const auto time = zip.getEntry (index)->fileTime;
+    target.setLastModificationTime (time);
+    return juce::Result::ok();
+}
+}
+
+juce::Result unpackArchive (const juce::File& archive, const juce::File& folder,
+                            const std::function<bool()>& shouldStop)
 {
     if (! archive.existsAsFile())
         return juce::Result::fail ("The archive " + archive.getFullPathName() + " does not exist");
@@ -128,9 +210,24 @@ juce::Result unpackArchive (const juce::File& archive, const juce::File& folder)
              || (entryPath.endsWithChar ('/') && target.isSymbolicLink()))
             return juce::Result::fail ("Entry " + entryPath + " leads through a symbolic link");
 
-        const auto result = zip.uncompressEntry (i, folder, juce::ZipFile::OverwriteFiles::yes,
-                                                 juce::ZipFile::FollowSymlinks::no);
-        if (result.failed())
+        if (shouldStop != nullptr && shouldStop())
+            return juce::Result::fail ("Unpacking was stopped");
+
+        if (entryPath.endsWithChar ('/'))
+        {
+            if (const auto created = target.createDirectory(); created.failed())
+                return created;
+
+            continue;
+        }
+
+        if (const auto created = target.getParentDirectory().createDirectory(); created.failed())
+            return created;
+
+        if (leadsThroughSymbolicLink (folder, target.getParentDirectory()))
+            return juce::Result::fail ("Entry " + entryPath + " leads through a symbolic link");
+
+        if (const auto result = unpackEntry (zip, i, target, shouldStop); result.failed())
             return result;
     }
 

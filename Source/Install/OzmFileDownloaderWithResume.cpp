@@ -1,68 +1,6 @@
 #include "Install/OzmFileDownloaderWithResume.h"
-
-#if ! JUCE_MAC
-#include <cstdio>
-
-namespace
-{
-/** Appends to the partial file, each chunk straight to the file and without
-    a buffer of its own. Unlike juce::FileOutputStream it does not fsync when
-    it is flushed or closed: forcing a whole installer onto the disk before it
-    is moved into place cost more time than the transfer itself, and a partial
-    file cut short by a crash is simply resumed from its real size. */
-class PartialFileWriter
-{
-public:
-    explicit PartialFileWriter (const juce::File& file)
-        : handle (std::fopen (file.getFullPathName().toRawUTF8(), "ab"))
-    {
-        if (handle != nullptr)
-        {
-            std::setvbuf (handle, nullptr, _IONBF, 0);
-            std::fseek (handle, 0, SEEK_END);
-        }
-    }
-
-    ~PartialFileWriter()
-    {
-        if (handle != nullptr)
-            std::fclose (handle);
-    }
-
-    bool isOpen() const noexcept { return handle != nullptr; }
-
-    juce::int64 getSize() const { return handle != nullptr ? (juce::int64) std::ftell (handle) : -1; }
-
-    bool write (const void* data, size_t size) { return std::fwrite (data, 1, size, handle) == size; }
-
-private:
-    std::FILE* handle = nullptr;
-
-    JUCE_DECLARE_NON_COPYABLE (PartialFileWriter)
-};
-}
-#endif
-
-
-namespace
-{
-#if JUCE_MAC
-constexpr int bufferSize = 8192;
-#endif
-
-/** True when a Content-Range value ("bytes 4096-9999/10000") starts at the offset. */
-bool contentRangeStartsAt (const juce::String& contentRange, juce::int64 offset)
-{
-    const auto value = contentRange.trim();
-
-    if (! value.startsWithIgnoreCase ("bytes "))
-        return false;
-
-    const auto first = value.substring (6).trimStart().upToFirstOccurrenceOf ("-", false, false).trim();
-
-    return first.isNotEmpty() && first.containsOnly ("0123456789") && first.getLargeIntValue() == offset;
-}
-}
+#include "Install/LocalFiles.h"
+#include "Install/ResumeIdentity.h"
 
 OzmFileDownloaderWithResume::OzmFileDownloaderWithResume (const juce::URL& address,
                                                           const juce::File& destination,
@@ -83,7 +21,7 @@ OzmFileDownloaderWithResume::~OzmFileDownloaderWithResume()
     keepRunning = false;
     stopTimer();
 
-    // Cancelling the response ends a blocking read, so the thread ends by
+    // Cancelling the request ends a blocking wait, so the thread ends by
     // itself within about a second even when the server has gone silent. It is
     // waited for rather than killed: a killed thread could leave the network
     // library's locks held or touch this object after it has gone.
@@ -93,7 +31,7 @@ OzmFileDownloaderWithResume::~OzmFileDownloaderWithResume()
 
 juce::File OzmFileDownloaderWithResume::partialFileFor (const juce::File& destination)
 {
-    return destination.withFileExtension (".part");
+    return destination.getSiblingFile (destination.getFileName() + ".part");
 }
 
 //==============================================================================
@@ -172,7 +110,7 @@ void OzmFileDownloaderWithResume::timerCallback()
 //==============================================================================
 void OzmFileDownloaderWithResume::run()
 {
-    const auto status = transfer();
+    const auto result = transfer();
 
     {
         // The display stops with the transfer; its next tick ends the timer.
@@ -180,11 +118,17 @@ void OzmFileDownloaderWithResume::run()
         transferEnded = true;
     }
 
-    if (status.isNotEmpty() && onStatus != nullptr)
-        onStatus (status);
+    if (result.kind == DownloadOutcome::Kind::quiet)
+        return;
+
+    if (onOutcome != nullptr)
+        onOutcome (result);
+
+    if (onStatus != nullptr)
+        onStatus (result.statusText());
 }
 
-juce::String OzmFileDownloaderWithResume::transfer()
+DownloadOutcome OzmFileDownloaderWithResume::transfer()
 {
     for (bool isRetry = false;; isRetry = true)
     {
@@ -194,7 +138,7 @@ juce::String OzmFileDownloaderWithResume::transfer()
         const auto attempt = transferOnce (isRetry);
 
         if (! attempt.connectionLost || ! keepRunning)
-            return attempt.status;
+            return attempt.outcome;
 
         // Consecutive attempts without any data use up the series; one that
         // got data through starts it afresh.
@@ -202,7 +146,7 @@ juce::String OzmFileDownloaderWithResume::transfer()
             retrySchedule.reset();
 
         if (! retrySchedule.hasAttemptsLeft())
-            return attempt.status;
+            return attempt.outcome;
 
         const auto number = retrySchedule.beginNextAttempt();
 
@@ -235,6 +179,196 @@ void OzmFileDownloaderWithResume::showRetryWait (int secondsLeft, int attempt)
         progressLabel->SetProgress (progressLabel->getProgress(), AutomaticResume::waitingText (secondsLeft, attempt));
 }
 
+OzmFileDownloaderWithResume::Attempt OzmFileDownloaderWithResume::transferOnce (bool isRetry)
+{
+    // A link in the partial file's place is removed, never followed; bytes
+    // that nothing identifies as the remote file's beginning are not resumed.
+    auto identity = ResumeIdentity::read (partialFile);
+    juce::int64 offset = LocalFiles::plainFileSize (partialFile);
+
+    if (partialFile.isSymbolicLink() || (offset > 0 && (! identity || identity->totalLength <= offset)))
+        offset = startFromZero();
+
+    if (! prepareDigest (offset))
+    {
+        if (! keepRunning)
+            return { endedIncomplete() };
+
+        // A kept part that cannot be read back is of no use.
+        offset = startFromZero();
+    }
+
+    // At most two requests: the second one, without a range, only when the
+    // server would not serve the partial file's tail of the same remote file.
+    for (;;)
+    {
+        enum class Refusal { none, restart, httpError, cannotWrite, tooLong };
+
+        auto refusal = Refusal::none;
+        bool accepted = false;
+        bool receivedData = false;
+        juce::int64 total = -1;
+        std::unique_ptr<LocalFiles::Writer> out;
+        auto request = std::make_shared<FileTransfer> (url);
+
+        {
+            const juce::ScopedLock sl (transferLock);
+            currentTransfer = request;
+        }
+
+        request->shouldContinue = [this] { return keepRunning.load() && attemptRunning.load(); };
+
+        // Decided before any byte of the body arrives, so that an error page,
+        // another file's tail or an unwanted whole file never reaches the
+        // partial file.
+        request->onResponse = [&] (const FileTransfer::Response& response)
+        {
+            const auto statusCode = response.statusCode;
+
+            if (offset > 0)
+            {
+                const auto range = ContentRange::parse (response.contentRange);
+                const auto sameFile = statusCode == 206 && range.has_value()
+                                       && range->first == offset
+                                       && range->last == range->total - 1
+                                       && range->total == identity->totalLength
+                                       && (response.contentLength < 0 || response.contentLength == range->total - offset);
+
+                if (! sameFile)
+                {
+                    refusal = (statusCode == 200 || statusCode == 206 || statusCode == 416) ? Refusal::restart
+                                                                                              : Refusal::httpError;
+                    return false;
+                }
+
+                total = range->total;
+            }
+            else
+            {
+                if (statusCode != 200)
+                {
+                    refusal = Refusal::httpError;
+                    return false;
+                }
+
+                total = response.contentLength;
+                identity = ResumeIdentity { ResumeIdentity::validatorFrom (response.eTag, response.lastModified), total };
+
+                // Without a total nothing could tell a later attempt that the
+                // partial file is the beginning of the same file.
+                if (total >= 0)
+                    identity->write (partialFile);
+                else
+                    ResumeIdentity::remove (partialFile);
+            }
+
+            out = std::make_unique<LocalFiles::Writer> (partialFile, LocalFiles::Writer::Mode::append);
+
+            if (! out->isOpen() || out->getInitialSize() != offset)
+            {
+                out.reset();
+                refusal = Refusal::cannotWrite;
+                return false;
+            }
+
+            startCounting (offset, total >= 0 ? total - offset : -1);
+            accepted = true;
+            return true;
+        };
+
+        request->onData = [&] (const void* data, size_t size)
+        {
+            if (total >= 0 && bytesDownloaded + (juce::int64) size > total)
+            {
+                refusal = Refusal::tooLong;
+                return false;
+            }
+
+            if (! out->write (data, size))
+                return false;
+
+            addToDigest (data, size);
+            bytesDownloaded += (juce::int64) size;
+            secondsWithoutData = 0;
+            receivedData = true;
+            return true;
+        };
+
+        const auto result = request->perform (offset, offset > 0 ? identity->validator : juce::String());
+
+        out.reset();
+
+        {
+            const juce::ScopedLock sl (transferLock);
+            currentTransfer.reset();
+        }
+
+        // The inactivity limit ended this attempt, not the user.
+        const auto stalled = keepRunning && ! attemptRunning;
+
+        switch (refusal)
+        {
+            case Refusal::httpError:    return { outcome (DownloadOutcome::Kind::serverRefused, juce::String (request->getResponse().statusCode)) };
+            case Refusal::cannotWrite:  return { outcome (DownloadOutcome::Kind::cannotWrite) };
+            case Refusal::tooLong:
+                discardPartialFile();
+                return { outcome (DownloadOutcome::Kind::serverRefused, "more bytes than it announced") };
+            case Refusal::restart:
+                // A server that ignores the range (200, also when If-Range
+                // tells it the file has changed), answers a range other than
+                // the partial file's tail of the same file, or cannot serve it
+                // (416) is asked for the whole file: appending anything else
+                // would corrupt the partial file.
+                if (! keepRunning || ! attemptRunning)
+                    return { endedIncomplete(), stalled };
+
+                offset = startFromZero();
+                continue;
+            case Refusal::none:
+                break;
+        }
+
+        switch (result)
+        {
+            case FileTransfer::Result::unreachable:
+                if (stalled)
+                    return { endedIncomplete(), true };
+
+                // On a first attempt an unreachable server is reported at once;
+                // after a lost connection it is one more failed attempt.
+                return keepRunning ? Attempt { outcome (DownloadOutcome::Kind::unreachable), isRetry }
+                                   : Attempt { endedIncomplete() };
+            case FileTransfer::Result::writeFailed:
+                return { outcome (DownloadOutcome::Kind::cannotWrite) };
+            case FileTransfer::Result::stopped:
+                if (! accepted)
+                    return { endedIncomplete(), stalled };
+
+                return ended (false, receivedData);
+            case FileTransfer::Result::complete:
+                return ended (true, receivedData);
+            case FileTransfer::Result::declined:
+            case FileTransfer::Result::brokenOff:
+                break;
+        }
+
+        return ended (false, receivedData);
+    }
+}
+
+juce::int64 OzmFileDownloaderWithResume::startFromZero()
+{
+    discardPartialFile();
+    prepareDigest (0);
+    return 0;
+}
+
+void OzmFileDownloaderWithResume::discardPartialFile()
+{
+    LocalFiles::removeFileOrLink (partialFile);
+    ResumeIdentity::remove (partialFile);
+}
+
 bool OzmFileDownloaderWithResume::prepareDigest (juce::int64 offset)
 {
     if (! expectedDigest.has_value() || digestedBytes == offset)
@@ -261,258 +395,6 @@ void OzmFileDownloaderWithResume::addToDigest (const void* data, size_t size)
     }
 }
 
-#if ! JUCE_MAC
-OzmFileDownloaderWithResume::Attempt OzmFileDownloaderWithResume::transferOnce (bool isRetry)
-{
-    juce::int64 offset = partialFile.existsAsFile() ? partialFile.getSize() : 0;
-
-    if (! prepareDigest (offset))
-    {
-        if (! keepRunning)
-            return { endedIncomplete() };
-
-        // A kept part that cannot be read back is of no use: start afresh.
-        partialFile.deleteFile();
-        offset = 0;
-        prepareDigest (0);
-    }
-
-    // At most two requests: the second one, without a range, only when the
-    // server would not serve the partial file's tail.
-    for (;;)
-    {
-        enum class Refusal { none, restart, httpError, cannotWrite };
-
-        auto refusal = Refusal::none;
-        bool accepted = false;
-        bool receivedData = false;
-        std::unique_ptr<PartialFileWriter> out;
-        CurlFileTransfer request (url);
-
-        request.shouldContinue = [this] { return keepRunning.load() && attemptRunning.load(); };
-
-        // Decided before any byte of the body arrives, so that an error page
-        // or an unwanted whole file never reaches the partial file.
-        request.onResponse = [&] (const CurlFileTransfer::Response& response)
-        {
-            const auto statusCode = response.statusCode;
-
-            if (offset > 0 && (statusCode == 200 || statusCode == 206 || statusCode == 416)
-                 && ! (statusCode == 206 && contentRangeStartsAt (response.contentRange, offset)))
-            {
-                refusal = Refusal::restart;
-                return false;
-            }
-
-            if (statusCode != (offset > 0 ? 206 : 200))
-            {
-                refusal = Refusal::httpError;
-                return false;
-            }
-
-            startCounting (offset, response.contentLength);
-            out = std::make_unique<PartialFileWriter> (partialFile);
-
-            if (! out->isOpen() || out->getSize() != offset)
-            {
-                out.reset();
-                refusal = Refusal::cannotWrite;
-                return false;
-            }
-
-            accepted = true;
-            return true;
-        };
-
-        request.onData = [&] (const void* data, size_t size)
-        {
-            if (! out->write (data, size))
-                return false;
-
-            addToDigest (data, size);
-            bytesDownloaded += (juce::int64) size;
-            secondsWithoutData = 0;
-            receivedData = true;
-            return true;
-        };
-
-        const auto result = request.perform (offset);
-
-        out.reset();
-
-        // The inactivity limit ended this attempt, not the user.
-        const auto stalled = keepRunning && ! attemptRunning;
-
-        switch (refusal)
-        {
-            case Refusal::httpError:    return { "ERROR: Server answered " + juce::String (request.getResponse().statusCode) + "." };
-            case Refusal::cannotWrite:  return { "ERROR: Cannot write to temp file." };
-            case Refusal::restart:
-                // A server that ignores the range (200), answers a range that
-                // does not start at the partial file's end, or cannot serve it
-                // (416, for example when the file on the server has changed) is
-                // asked for the whole file: appending anything else would
-                // corrupt the partial file.
-                if (! keepRunning || ! attemptRunning)
-                    return { endedIncomplete(), stalled };
-
-                if (partialFile.existsAsFile())
-                    partialFile.deleteFile();
-
-                offset = 0;
-                prepareDigest (0);
-                continue;
-            case Refusal::none:
-                break;
-        }
-
-        switch (result)
-        {
-            case CurlFileTransfer::Result::unreachable:
-                if (stalled)
-                    return { endedIncomplete(), true };
-
-                // On a first attempt an unreachable server is reported at once;
-                // after a lost connection it is one more failed attempt.
-                return keepRunning ? Attempt { "ERROR: Server is unreachable.", isRetry }
-                                   : Attempt { endedIncomplete() };
-            case CurlFileTransfer::Result::writeFailed:
-                return { "ERROR: Cannot write to temp file." };
-            case CurlFileTransfer::Result::stopped:
-                if (! accepted)
-                    return { endedIncomplete(), stalled };
-
-                return ended (false, receivedData);
-            case CurlFileTransfer::Result::complete:
-                return ended (true, receivedData);
-            case CurlFileTransfer::Result::declined:
-            case CurlFileTransfer::Result::brokenOff:
-                break;
-        }
-
-        return ended (false, receivedData);
-    }
-}
-#else
-OzmFileDownloaderWithResume::Attempt OzmFileDownloaderWithResume::transferOnce (bool isRetry)
-{
-    juce::int64 offset = partialFile.existsAsFile() ? partialFile.getSize() : 0;
-
-    if (! prepareDigest (offset))
-    {
-        if (! keepRunning)
-            return { endedIncomplete() };
-
-        // A kept part that cannot be read back is of no use: start afresh.
-        partialFile.deleteFile();
-        offset = 0;
-        prepareDigest (0);
-    }
-
-    auto unreachable = [this, isRetry]() -> Attempt
-    {
-        if (keepRunning && ! attemptRunning)
-            return { endedIncomplete(), true };
-
-        return keepRunning ? Attempt { "ERROR: Server is unreachable.", isRetry }
-                           : Attempt { endedIncomplete() };
-    };
-
-    if (! openStream (offset))
-        return unreachable();
-
-    auto statusCode = stream->getStatusCode();
-
-    if (offset > 0)
-    {
-        const auto rangeHonoured = statusCode == 206
-                                    && contentRangeStartsAt (stream->getResponseHeaders()["Content-Range"], offset);
-
-        // A server that ignores the range (200), answers a range that does not
-        // start at the partial file's end, or cannot serve it (416, for example
-        // when the file on the server has changed) is asked for the whole file:
-        // appending anything else would corrupt the partial file.
-        if (! rangeHonoured && (statusCode == 200 || statusCode == 206 || statusCode == 416))
-        {
-            releaseStream();
-
-            if (partialFile.existsAsFile())
-                partialFile.deleteFile();
-
-            offset = 0;
-            prepareDigest (0);
-
-            if (! openStream (offset))
-                return unreachable();
-
-            statusCode = stream->getStatusCode();
-        }
-    }
-
-    if (statusCode != (offset > 0 ? 206 : 200))
-    {
-        releaseStream();
-        return { "ERROR: Server answered " + juce::String (statusCode) + "." };
-    }
-
-    startCounting (offset, stream->getTotalLength());
-
-    bool streamEndedCleanly = false;
-    bool writeFailed = false;
-    bool receivedData = false;
-
-    {
-        juce::FileOutputStream out (partialFile, 1);
-
-        if (out.failedToOpen() || out.getPosition() != offset)
-        {
-            releaseStream();
-            return { "ERROR: Cannot write to temp file." };
-        }
-
-        juce::HeapBlock<char> buffer (bufferSize);
-
-        while (keepRunning && attemptRunning)
-        {
-            if (stream->isExhausted())
-            {
-                streamEndedCleanly = ! stream->isError();
-                break;
-            }
-
-            const auto numRead = stream->read (buffer, bufferSize);
-
-            if (numRead < 1)
-            {
-                if (! stream->isExhausted())
-                    juce::Thread::sleep (5);
-
-                continue;
-            }
-
-            if (! out.write (buffer, (size_t) numRead))
-            {
-                writeFailed = true;
-                break;
-            }
-
-            addToDigest (buffer, (size_t) numRead);
-            bytesDownloaded += numRead;
-            secondsWithoutData = 0;
-            receivedData = true;
-        }
-
-        releaseStream();
-        out.flush();
-    }
-
-    if (writeFailed)
-        return { "ERROR: Cannot write to temp file." };
-
-    return ended (streamEndedCleanly, receivedData);
-}
-#endif
-
 void OzmFileDownloaderWithResume::startCounting (juce::int64 offset, juce::int64 announcedLength)
 {
     reportedLength = announcedLength;
@@ -525,9 +407,10 @@ void OzmFileDownloaderWithResume::startCounting (juce::int64 offset, juce::int64
 
 bool OzmFileDownloaderWithResume::isComplete (bool streamEndedCleanly) const
 {
-    // Without an announced length only an end of the stream without an error
-    // is complete: a stop or a broken connection must never count as "OK".
-    return reportedLength >= 0 ? bytesDownloaded >= expectedTotalBytes
+    // With a known total exactly that many bytes make the file. Without one
+    // only an end of the stream without an error is complete: a stop or a
+    // broken connection must never count as "OK".
+    return reportedLength >= 0 ? bytesDownloaded == expectedTotalBytes
                                : streamEndedCleanly;
 }
 
@@ -541,13 +424,13 @@ OzmFileDownloaderWithResume::Attempt OzmFileDownloaderWithResume::ended (bool st
     return { endedIncomplete(), keepRunning.load(), receivedData };
 }
 
-juce::String OzmFileDownloaderWithResume::finish()
+DownloadOutcome OzmFileDownloaderWithResume::finish()
 {
     if (expectedDigest.has_value())
     {
         // The digest covers exactly the bytes of the partial file; should it
         // not (it cannot be carried on), the file is read back in full.
-        if (digestedBytes != partialFile.getSize())
+        if (digestedBytes != LocalFiles::plainFileSize (partialFile))
         {
             digest.reset();
             digest.updateFromFile (partialFile, -1);
@@ -561,27 +444,34 @@ juce::String OzmFileDownloaderWithResume::finish()
         {
             // Damaged on the way or not the file the vendor published: it is
             // never moved into place, and a new attempt starts from scratch.
-            partialFile.deleteFile();
+            discardPartialFile();
             juce::Logger::writeToLog ("Download of " + url.toString (false) + ": SHA-256 "
                                       + (computed ? actual.toHex() : juce::String ("not computed"))
                                       + " instead of " + expectedDigest->toHex());
-            return checksumMismatchStatus;
+            return outcome (DownloadOutcome::Kind::checksumMismatch);
         }
     }
 
     if (! partialFile.moveFileTo (destinationFile))
-        return "ERROR: Cannot move the downloaded file to " + destinationFile.getFullPathName() + ".";
+        return outcome (DownloadOutcome::Kind::cannotMove, destinationFile.getFullPathName());
+
+    ResumeIdentity::remove (partialFile);
 
     showFinished();
-    return "OK";
+    return outcome (DownloadOutcome::Kind::complete);
 }
 
-juce::String OzmFileDownloaderWithResume::endedIncomplete() const
+DownloadOutcome OzmFileDownloaderWithResume::endedIncomplete() const
 {
     if (secondsWithoutData > timeoutSeconds)
-        return "TIMEOUT";
+        return outcome (DownloadOutcome::Kind::timedOut);
 
-    return quietStop ? juce::String() : juce::String ("ABORTED");
+    return outcome (quietStop ? DownloadOutcome::Kind::quiet : DownloadOutcome::Kind::stopped);
+}
+
+DownloadOutcome OzmFileDownloaderWithResume::outcome (DownloadOutcome::Kind kind, const juce::String& detail) const
+{
+    return DownloadOutcome::make (kind, destinationFile, detail);
 }
 
 void OzmFileDownloaderWithResume::showFinished()
@@ -592,52 +482,10 @@ void OzmFileDownloaderWithResume::showFinished()
 }
 
 //==============================================================================
-#if JUCE_MAC
-bool OzmFileDownloaderWithResume::openStream (juce::int64 offset)
-{
-    auto newStream = std::make_unique<juce::WebInputStream> (url, false);
-
-    if (offset > 0)
-        newStream->withExtraHeaders ("Range: bytes=" + juce::String (offset) + "-");
-
-    newStream->withNumRedirectsToFollow (5);
-
-    {
-        const juce::ScopedLock sl (streamLock);
-        stream = std::move (newStream);
-    }
-
-    // A stop that came before the stream was published has cancelled nothing.
-    // A response counts once its status line has arrived, even when the
-    // connection has already broken off behind it: the loop then takes the
-    // bytes that did arrive and reports the rest as missing.
-    if (keepRunning && stream->connect (nullptr) && stream->getStatusCode() > 0)
-        return true;
-
-    releaseStream();
-    return false;
-}
-
-void OzmFileDownloaderWithResume::releaseStream()
-{
-    std::unique_ptr<juce::WebInputStream> old;
-
-    {
-        const juce::ScopedLock sl (streamLock);
-        old = std::move (stream);
-    }
-}
-
 void OzmFileDownloaderWithResume::cancelStream()
 {
-    const juce::ScopedLock sl (streamLock);
+    const juce::ScopedLock sl (transferLock);
 
-    if (stream != nullptr)
-        stream->cancel();
+    if (currentTransfer != nullptr)
+        currentTransfer->cancel();
 }
-#else
-void OzmFileDownloaderWithResume::cancelStream()
-{
-    // The libcurl transfer sees keepRunning cleared within a tenth of a second.
-}
-#endif

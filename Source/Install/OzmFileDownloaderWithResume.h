@@ -3,22 +3,32 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "MainWindow/ClickableLabelWithProgressBar.h"
 #include "Network/AutomaticResume.h"
-#include "Network/CurlFileTransfer.h"
+#include "Network/FileTransfer.h"
 #include "Network/Sha256.h"
 #include "Network/TimeLeftEstimator.h"
+#include "Install/DownloadOutcome.h"
 
 /**
     Fetches one file over HTTP on a thread of its own, resuming where an
     earlier attempt stopped, and shows the progress as a dark overlay with a
     centred progress label.
 
-    The bytes go into a partial file beside the destination (its extension
-    replaced by ".part"). When the partial file already holds bytes, only the
-    missing tail is asked for with a range request. When every byte has
-    arrived the partial file is moved onto the destination.
+    The bytes go into a partial file beside the destination (its whole name
+    followed by ".part"), written without following a symbolic link: a link in
+    its place is removed. What identifies the remote file (its ETag or
+    Last-Modified date, and its total length) is kept beside the partial file
+    (ResumeIdentity). When the partial file already holds bytes of an
+    identified file, only the missing tail is asked for, with a range request
+    and If-Range; the answer is taken only when its Content-Range starts at the
+    partial file's size, ends at the last byte and gives the same total.
+    Anything else - a partial file nothing identifies, a changed file, a range
+    ignored, refused or answered differently - starts from zero. When exactly
+    the announced number of bytes has arrived the partial file is moved onto
+    the destination.
 
     When the vendor published the file's SHA-256, the digest is computed as
     the bytes are written (after a resume, over the kept part first) and
@@ -35,8 +45,8 @@
     Once the rate has been measured for 3 seconds and the length is known,
     the progress line ends with the time left (" - about 4 min left").
 
-    The end of a transfer is reported once, on the downloader's thread, through
-    onStatus with one of:
+    The end of a transfer is reported once, on the downloader's thread, as a
+    DownloadOutcome through onOutcome and as its status text through onStatus:
     - "OK"        every byte arrived and the file is at its destination;
     - "ABORTED"   stopped or broken off with bytes missing;
     - "TIMEOUT"   no data for longer than the inactivity limit (15 s);
@@ -60,8 +70,11 @@ public:
     /** Stops the transfer without a report, waits for the thread and keeps the partial file. */
     ~OzmFileDownloaderWithResume() override;
 
-    /** Receives the final status, on the downloader's thread. */
+    /** Receives the final status text, on the downloader's thread. */
     std::function<void (const juce::String&)> onStatus;
+
+    /** Receives the outcome, on the downloader's thread, before onStatus. */
+    std::function<void (const DownloadOutcome&)> onOutcome;
 
     /** Starts the once-a-second display and the transfer thread. The caption is
         put in front of the running counters ("Downloading... " when empty). */
@@ -83,7 +96,7 @@ public:
     void setInactivityLimit (int seconds) noexcept                  { timeoutSeconds = juce::jmax (1, seconds); }
 
     /** The status of a finished file whose digest differs from the published one. */
-    static constexpr const char* checksumMismatchStatus = "ERROR: The downloaded file is damaged (checksum mismatch).";
+    static constexpr const char* checksumMismatchStatus = DownloadOutcome::checksumMismatchText;
 
     /** The centred progress label; its owner may set its onClick. */
     ClickableLabelWithProgressBar& getProgressLabel() noexcept   { return *progressLabel; }
@@ -91,8 +104,8 @@ public:
     const juce::File& getDestinationFile() const noexcept        { return destinationFile; }
     const juce::File& getPartialFile() const noexcept            { return partialFile; }
 
-    /** The partial file used for a destination: its last extension replaced by
-        ".part", or ".part" appended when the name has none. */
+    /** The partial file used for a destination: its whole name followed by
+        ".part" (Setup.pkg.part), so that no two destinations share one. */
     static juce::File partialFileFor (const juce::File& destination);
 
     void paint (juce::Graphics&) override;
@@ -103,29 +116,27 @@ private:
     /** How one request to the server ended. */
     struct Attempt
     {
-        juce::String status;            // the status to report when no further attempt follows
+        DownloadOutcome outcome;        // what to report when no further attempt follows
         bool connectionLost = false;    // broke off, stalled or could not reconnect: worth another attempt
         bool receivedData = false;      // bytes of the body arrived in this attempt
     };
 
     void run() override;
-    juce::String transfer();
+    DownloadOutcome transfer();
     Attempt transferOnce (bool isRetry);
     Attempt ended (bool streamEndedCleanly, bool receivedData);
     bool isComplete (bool streamEndedCleanly) const;
-    juce::String finish();
+    DownloadOutcome finish();
+    DownloadOutcome endedIncomplete() const;
+    DownloadOutcome outcome (DownloadOutcome::Kind kind, const juce::String& detail = {}) const;
+    juce::int64 startFromZero();
     bool prepareDigest (juce::int64 offset);
     void addToDigest (const void* data, size_t size);
     void showRetryWait (int secondsLeft, int attempt);
-    juce::String endedIncomplete() const;
     void startCounting (juce::int64 offset, juce::int64 announcedLength);
     void cancelStream();
     void showFinished();
-
-   #if JUCE_MAC
-    bool openStream (juce::int64 offset);
-    void releaseStream();
-   #endif
+    void discardPartialFile();
 
     std::unique_ptr<ClickableLabelWithProgressBar> progressLabel;
     const juce::URL url;
@@ -146,14 +157,10 @@ private:
     juce::String captionPrefix;
     std::atomic<bool> quietStop { false };
 
-   #if JUCE_MAC
-    // The response being read. The thread alone creates and releases it; other
-    // threads only cancel it, under the lock, to end a blocking read at once.
-    // Elsewhere the transfer goes through libcurl directly (CurlFileTransfer),
-    // which watches keepRunning itself.
-    juce::CriticalSection streamLock;
-    std::unique_ptr<juce::WebInputStream> stream;
-   #endif
+    // The request being made. The thread alone creates and releases it; other
+    // threads only cancel it, under the lock, to end a blocking wait at once.
+    juce::CriticalSection transferLock;
+    std::shared_ptr<FileTransfer> currentTransfer;
 
     // Keeps a display tick from overwriting the final "File downloaded." text
     // or the text of a retry wait.

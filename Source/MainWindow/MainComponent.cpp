@@ -1,10 +1,12 @@
 #include "MainWindow/MainComponent.h"
 #include "Catalogue/KeptCatalogue.h"
 #include "Install/DownloadCompletion.h"
+#include "Install/DownloadMessages.h"
 #include "Platform/Platform.h"
+#include "Resources/EmbeddedResources.h"
 #include "Widgets/OzmCustomComboBox.h"
 
-#include <BinaryData.h>
+#include <iostream>
 
 namespace
 {
@@ -18,20 +20,6 @@ juce::String withTrailingSlash (juce::String address)
 juce::String temporaryFolderPath()
 {
     return juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName();
-}
-
-/** The embedded UI description as text: its bytes up to its size or its first zero byte. */
-juce::String embeddedDescription()
-{
-    int size = 0;
-    auto* data = BinaryData::getNamedResource ("Tarnwick_xml", size);
-
-    if (data == nullptr || size <= 0)
-        return {};
-
-    const auto length = (size_t) size;
-    const auto* end = static_cast<const char*> (std::memchr (data, 0, length));
-    return juce::String::fromUTF8 (data, (int) (end != nullptr ? end - data : (std::ptrdiff_t) length));
 }
 }
 
@@ -96,7 +84,7 @@ MainComponent::MainComponent (const juce::StringArray& programArguments)
     ui = std::make_unique<PluginUI>();
     addAndMakeVisible (*ui);
     ui->getTabbedComponent().setTabBarDepth (0);
-    ui->ParseXmlUI (embeddedDescription());
+    ui->ParseXmlUI (EmbeddedResources::text (EmbeddedResources::builtIn(), "Tarnwick.xml"));
 
     MakeUI();
 
@@ -225,16 +213,6 @@ void MainComponent::actionListenerCallback (const juce::String& message)
     {
         Start();
     }
-    else if (message == "CloseDownloader")
-    {
-        if (downloader != nullptr)
-            juce::Desktop::getInstance().getAnimator().fadeOut (downloader.get(), 200);
-    }
-    else if (message == "CloseDialog")
-    {
-        if (dialog != nullptr)
-            dialog->Close();
-    }
 }
 
 void MainComponent::logoFrame()
@@ -250,28 +228,13 @@ void MainComponent::logoFrame()
     }
 }
 
-void MainComponent::timerCallback()
-{
-    if (installerProcess == nullptr || installerProcess->isRunning())
-        return;
-
-    stopTimer();
-
-    if (downloadFolder == temporaryFolderPath() && downloadedFilePath.isNotEmpty())
-        juce::File (downloadedFilePath).deleteFile();
-
-    if (autoInstallName.trim().isNotEmpty())
-        if (auto* app = juce::JUCEApplicationBase::getInstance())
-            app->systemRequestedQuit();
-}
-
 //==============================================================================
 void MainComponent::Start()
 {
     installedApps = InstalledAppScanner::scan (Platform::applicationFolders());
 
     if (dialog != nullptr)
-        dialog->Open (4, "Please wait.", "Downloading file list...", nullptr);
+        waitingTicket = dialog->Open (OzmDialogWindow::Kind::waiting, "Please wait.", "Downloading file list...", nullptr);
 
     FetchOnlineDatabase ([this] (const juce::String& status) { buildCatalogueView (status); });
 }
@@ -281,10 +244,9 @@ void MainComponent::FetchOnlineDatabase (std::function<void (const juce::String&
     auto replyHandler = [this, onStatus] (const juce::String& reply)
     {
         juce::Array<FileListStruct> entries;
-        const auto isError = Catalogue::isErrorReply (reply);
 
         // Anything but a catalogue leaves the previous catalogue, tiles and list as they are.
-        if (isError || ! Catalogue::parse (reply, entries))
+        if (const auto status = Catalogue::parseReply (reply, entries); status != "OK")
         {
             // Without a catalogue from the site the last one that arrived is
             // shown, marked as such in the title line, rather than nothing.
@@ -298,7 +260,7 @@ void MainComponent::FetchOnlineDatabase (std::function<void (const juce::String&
                         return;
                     }
 
-            onStatus (isError ? reply : juce::String ("KO"));
+            onStatus (status);
             return;
         }
 
@@ -349,10 +311,15 @@ void MainComponent::buildCatalogueView (const juce::String& status)
         if (dialog == nullptr)
             return;
 
+        int ticket = 0;
+
         if (status.containsIgnoreCase ("KO"))
-            dialog->Open (1, "ERROR!", "The information received from the server is invalid. Please try again later.", nullptr);
+            ticket = dialog->Open (OzmDialogWindow::Kind::selfClosing, "ERROR!", "The information received from the server is invalid. Please try again later.", nullptr);
         else if (status.substring (0, 5) == "Error")
-            dialog->Open (1, "ERROR!", "The server is temporarily unavailable, please try later.", nullptr);
+            ticket = dialog->Open (OzmDialogWindow::Kind::selfClosing, "ERROR!", "The server is temporarily unavailable, please try later.", nullptr);
+
+        if (autoInstallName.isNotEmpty())
+            endAutomaticInstall (1, "the catalogue could not be read (" + status + ")", ticket);
 
         return;
     }
@@ -383,9 +350,9 @@ void MainComponent::buildCatalogueView (const juce::String& status)
         extraFileList->setSelectedId (extraFileList->items.getFirst()->itemId);
 
     if (dialog != nullptr)
-        dialog->Close();
+        dialog->Close (waitingTicket);
 
-    if (autoInstallName.isNotEmpty())
+    if (autoInstallName.isNotEmpty() && automaticExitStatus < 0)
     {
         const auto index = Catalogue::findAutoInstallEntry (catalogue, autoInstallName, runsOnMac);
 
@@ -393,6 +360,13 @@ void MainComponent::buildCatalogueView (const juce::String& status)
         {
             ui->Update ("btn_InstallAfterDownload", 1.0, juce::dontSendNotification);
             StartDownload (catalogue.getReference (index).index);
+        }
+        else
+        {
+            const auto ticket = dialog != nullptr ? dialog->Open (OzmDialogWindow::Kind::error, "PRODUCT NOT FOUND",
+                                                                  "The catalogue has no installer for \"" + autoInstallName + "\".", nullptr)
+                                                  : 0;
+            endAutomaticInstall (1, "no installer for \"" + autoInstallName + "\" in the catalogue", ticket);
         }
     }
 }
@@ -452,7 +426,7 @@ void MainComponent::tileClicked (const juce::String& componentID, const juce::St
     if (dialog == nullptr)
         return;
 
-    dialog->Open (3, "Are you sure?",
+    dialog->Open (OzmDialogWindow::Kind::question, "Are you sure?",
                   juce::String ("Click OK if you wish to download") + (installAfter ? " and install" : "") + ":\n\n" + caption,
                   [this, index] (bool ok)
                   {
@@ -528,11 +502,11 @@ void MainComponent::onControlValueChange (const juce::String&, const juce::Strin
 
         if (selectedText.isEmpty())
         {
-            dialog->Open (1, "ERROR", "Please select a file from the list", nullptr);
+            dialog->Open (OzmDialogWindow::Kind::selfClosing, "ERROR", "Please select a file from the list", nullptr);
             return;
         }
 
-        dialog->Open (3, "Are you sure?",
+        dialog->Open (OzmDialogWindow::Kind::question, "Are you sure?",
                       juce::String ("Click OK if you wish to download") + (isInstallSwitchOn() ? " and install" : "") + ":\n\n" + selectedText,
                       [this, selectedId] (bool ok)
                       {
@@ -585,153 +559,114 @@ void MainComponent::setCustomPathText (const juce::String& text)
 //==============================================================================
 void MainComponent::StartDownload (int index)
 {
+    if (auto* latest = sessions.getLast(); latest != nullptr && latest->isCompleting())
+    {
+        if (dialog != nullptr)
+        {
+            const auto message = DownloadMessages::stillCompleting();
+            dialog->Open (message.kind, message.title, message.text, nullptr);
+        }
+
+        return;
+    }
+
+    // A download still running is replaced: it ends quietly and keeps its
+    // partial file. Sessions whose installers still run stay and are watched.
+    if (auto* latest = sessions.getLast(); latest != nullptr && latest->getState() == DownloadSession::State::downloading)
+        sessions.removeObject (latest);
+
+    removeFinishedSessions();
+
     const auto entry = juce::isPositiveAndBelow (index, catalogue.size()) ? catalogue[index] : FileListStruct();
 
     textRequest = std::make_unique<AsyncHttpStringGet> (counterAddress + entry.DIDN, [] (const juce::String&) {}, 2);
 
-    const juce::URL address (entry.FileURL);
+    // A name that would leave the download folder or replace a hidden file is refused.
     const auto fileName = DownloadCompletion::fileNameFromAddress (entry.FileURL);
+    const auto destination = fileName.isNotEmpty() ? juce::File (downloadFolder).getChildFile (fileName) : juce::File();
 
-    // A name that would leave the download folder (empty, "." or "..") is refused.
-    downloadedFilePath = fileName.isNotEmpty() ? juce::File (downloadFolder).getChildFile (fileName).getFullPathName() : juce::String();
+    DownloadSession::Context context;
+    context.overlayParent = ui.get();
+    context.dialog = dialog.get();
+    context.runInstallerSwitch = [this] { return isInstallSwitchOn(); };
 
-    downloader = std::make_unique<OzmFileDownloaderWithResume> (address,
-                                                                juce::File (downloadedFilePath.isNotEmpty() ? downloadedFilePath
-                                                                                                            : downloadFolder),
-                                                                [this] (const juce::String& status) { downloadStatus (status); });
-    downloader->setExpectedDigest (publishedDigestOf (entry.SHA256, entry.title));
-    downloader->setBounds (ui->getLocalBounds());
+    const auto inTemporaryFolder = juce::File (downloadFolder) == juce::File (temporaryFolderPath());
+    context.expectedDigest = publishedDigestOf (entry.SHA256, entry.title);
+    auto* session = sessions.add (new DownloadSession (entry, destination, inTemporaryFolder, std::move (context)));
 
-    downloader->getProgressLabel().onClick = [this] (const juce::MouseEvent&)
-    {
-        dialog->Open (3, "Stop download?", "Click OK if you wish to stop this download now.",
-                      [this] (bool ok)
-                      {
-                          if (ok && downloader != nullptr)
-                              downloader->StopTransfer();
-                      });
-    };
-
-    ui->addAndMakeVisible (*downloader);
-    downloader->toFront (false);
-    downloader->setAlpha (0.0f);
-    juce::Desktop::getInstance().getAnimator().animateComponent (downloader.get(), downloader->getBounds(),
-                                                                 1.0f, 200, false, 1.0, 1.0);
-
-    if (fileName.isEmpty())
-    {
-        downloadStatus (DownloadCompletion::invalidFileNameStatus);
-        return;
-    }
-
-    downloader->StartTransfer ("Downloading " + entry.title + " - ");
+    session->onFinished = [this, session] (const DownloadSession::Result& result) { sessionFinished (session, result); };
+    session->start();
 }
 
-void MainComponent::downloadStatus (const juce::String& status)
+void MainComponent::sessionFinished (DownloadSession*, const DownloadSession::Result& result)
 {
-    sendActionMessage ("CloseDownloader");
+    if (autoInstallName.isEmpty())
+        return;
 
-    if (status == "OK")
+    using Ending = DownloadSession::Result::Ending;
+
+    switch (result.ending)
     {
-        DownloadCompleted();
-        return;
+        case Ending::installerEnded:
+        case Ending::documentOpened:
+            endAutomaticInstall (0, {}, 0);
+            break;
+
+        case Ending::revealed:
+            endAutomaticInstall (1, "the file was downloaded but no installer was run", result.dialogTicket);
+            break;
+
+        case Ending::failed:
+        case Ending::noPackageInArchive:
+            endAutomaticInstall (1, result.reason, result.dialogTicket);
+            break;
     }
-
-    if (dialog == nullptr)
-        return;
-
-    if (status == "ABORTED")
-        dialog->Open (1, "DOWNLOAD INTERRUPTED",
-                      "You have paused this download. To resume, just click the download button again.", nullptr);
-    else if (status == "TIMEOUT")
-        dialog->Open (1, "DOWNLOAD TIMEOUT",
-                      "The server stopped responding. Make sure your computer is still connected to the Internet then click the download button again to continue downloading.",
-                      nullptr);
-    else if (status.startsWith ("ERROR"))
-        dialog->Open (2, "DOWNLOAD ERROR",
-                      "There was a problem while downloading the file or writing it to your disk drive.\n\n" + status, nullptr);
 }
 
-void MainComponent::DownloadCompleted()
+void MainComponent::removeFinishedSessions()
 {
-    sendActionMessage ("CloseDialog");
-
-    bool installAfter = false;
-
-    {
-        const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
-
-        if (! lock.lockWasGained())
-            return;
-
-        if (auto* page = getMainPage())
-            if (auto* button = dynamic_cast<juce::Button*> (ui->getChildComponentByID ("btn_InstallAfterDownload", page, 0)))
-                installAfter = button->getToggleState();
-    }
-
-    const juce::File file (downloadedFilePath);
-
-    if (! installAfter)
-    {
-        Platform::revealInFileBrowser (file);
-        return;
-    }
-
-    if (DownloadCompletion::endsWithPkg (downloadedFilePath))
-    {
-        openInstallerPackage (file);
-        return;
-    }
-
-    if (! DownloadCompletion::endsWithZip (downloadedFilePath))
-    {
-        if (file.existsAsFile())
-            Platform::openDocument (file);
-
-        if (autoInstallName.isNotEmpty())
-            juce::MessageManager::callAsync ([] {
-                if (auto* app = juce::JUCEApplicationBase::getInstance())
-                    app->systemRequestedQuit();
-            });
-
-        return;
-    }
-
-    const auto folder = DownloadCompletion::unpackingFolderFor (file);
-
-    if (DownloadCompletion::unpackArchive (file, folder).failed())
-        return;
-
-    file.deleteFile();
-
-    const auto package = DownloadCompletion::findFirstTopLevelPackage (folder);
-
-    if (package != juce::File())
-        openInstallerPackage (package);
-    else
-        Platform::revealInFileBrowser (folder);
+    for (int i = sessions.size(); --i >= 0;)
+        if (sessions.getUnchecked (i)->getState() == DownloadSession::State::finished)
+            sessions.remove (i);
 }
 
-void MainComponent::openInstallerPackage (const juce::File& package)
+void MainComponent::endAutomaticInstall (int exitStatus, const juce::String& reason, int dialogTicket)
 {
-    const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
-
-    if (! lock.lockWasGained())
+    if (automaticExitStatus >= 0)
         return;
 
-    installerProcess = Platform::openInstallerPackage (package);
+    automaticExitStatus = exitStatus;
 
-    // An opener that could not even be started never ends: the automatic
-    // mode would wait for ever, so it quits now, leaving the package in place.
-    if (installerProcess == nullptr && autoInstallName.trim().isNotEmpty())
+    if (exitStatus != 0)
+        std::cerr << "tarnwick: " << reason << std::endl;
+
+    // A failure stays on screen until its dialog is closed, at most 30 seconds.
+    automaticExitTicket = dialogTicket;
+    automaticExitDeadline = juce::Time::getMillisecondCounterHiRes() + (exitStatus != 0 ? 30000.0 : 0.0);
+    startTimer (100);
+}
+
+void MainComponent::timerCallback()
+{
+    if (automaticExitStatus < 0)
     {
-        juce::MessageManager::callAsync ([]
-        {
-            if (auto* app = juce::JUCEApplicationBase::getInstance())
-                app->systemRequestedQuit();
-        });
+        stopTimer();
         return;
     }
 
-    startTimer (1000);
+    const auto dialogShowing = dialog != nullptr && dialog->isShowingMessage (automaticExitTicket);
+
+    if (dialogShowing && juce::Time::getMillisecondCounterHiRes() < automaticExitDeadline)
+        return;
+
+    stopTimer();
+
+    if (onAutomaticInstallEnd != nullptr)
+        onAutomaticInstallEnd (automaticExitStatus);
+
+    if (auto* app = juce::JUCEApplicationBase::getInstance())
+    {
+        app->setApplicationReturnValue (automaticExitStatus);
+        app->systemRequestedQuit();
+    }
 }

@@ -16,7 +16,7 @@
 #include "MainWindow/SearchController.h"
 #include "Network/AsyncHttpStringGet.h"
 #include "Network/AsyncImageDownloader.h"
-#include "Install/OzmFileDownloaderWithResume.h"
+#include "Install/DownloadSession.h"
 
 class OzmCustomComboBox;
 
@@ -54,6 +54,7 @@ public:
     void resized() override;
     bool keyPressed (const juce::KeyPress&, juce::Component*) override;
     void actionListenerCallback (const juce::String& message) override;
+    /** Ends the automatic-install mode once its failure dialog has closed. */
     void timerCallback() override;
 
     /** The stored setting when it is not empty, otherwise the default. */
@@ -68,11 +69,11 @@ public:
     /** Starts the picture download of one product tile. */
     void DownloadImage (FileListStruct& entry);
 
-    /** Starts the download of catalogue entry `index`; returns at once. */
+    /** Starts the download of catalogue entry `index`; returns at once. A
+        download still running is replaced (it ends quietly, keeping its
+        partial file); while the previous one is being unpacked nothing starts
+        and a dialog says why. */
     void StartDownload (int index);
-
-    /** What happens once a file has arrived in full; called on the download thread. */
-    void DownloadCompleted();
 
     //==============================================================================
     PluginUI* getUI() const noexcept                         { return ui.get(); }
@@ -82,9 +83,13 @@ public:
     juce::Component& getTileContainer() noexcept             { return tileContainer; }
     juce::Viewport& getTileViewport() noexcept               { return tileViewport; }
     COzmLogo* getLogo() const noexcept                       { return logo.get(); }
-    OzmFileDownloaderWithResume* getDownloader() const       { return downloader.get(); }
+    /** The latest download, or null before the first. */
+    DownloadSession* getSession() const noexcept             { return sessions.getLast(); }
+    /** Every download that is not over: the latest and those whose installers still run. */
+    const juce::OwnedArray<DownloadSession>& getSessions() const noexcept { return sessions; }
+    OzmFileDownloaderWithResume* getDownloader() const       { return sessions.isEmpty() ? nullptr : sessions.getLast()->getDownloader(); }
     const juce::String& getDownloadFolder() const noexcept   { return downloadFolder; }
-    const juce::String& getDownloadedFilePath() const        { return downloadedFilePath; }
+    juce::String getDownloadedFilePath() const               { return sessions.isEmpty() ? juce::String() : sessions.getLast()->getDestination().getFullPathName(); }
     const juce::String& getAutoInstallName() const noexcept  { return autoInstallName; }
     const juce::String& getSettingsFolder() const noexcept   { return settingsFolder; }
     const juce::Array<AppInfo>& getInstalledApps() const     { return installedApps; }
@@ -96,6 +101,11 @@ public:
         folder (stored in the settings), no folder (cancelled) switches back to
         the system temporary directory. */
     void downloadFolderChosen (const juce::File& chosenFolder);
+
+    /** Called when the automatic-install mode ends, with the program's exit
+        status (0 once the installer has ended, 1 after a failure), just before
+        the application is asked to quit. */
+    std::function<void (int exitStatus)> onAutomaticInstallEnd;
 
     /** The vendor's web site (ending with "/"): $TARNWICK_SITE_URL or the bundled local service. */
     static juce::String siteAddressSetting();
@@ -112,8 +122,9 @@ private:
     void onControlValueChange (const juce::String& productCode, const juce::String& componentID, double value);
     void addTile (const FileListStruct& entry, const juce::Image& tileImage, const juce::String& caption);
     void tileClicked (const juce::String& componentID, const juce::String& caption);
-    void downloadStatus (const juce::String& status);
-    void openInstallerPackage (const juce::File& package);
+    void sessionFinished (DownloadSession* session, const DownloadSession::Result& result);
+    void removeFinishedSessions();
+    void endAutomaticInstall (int exitStatus, const juce::String& reason, int dialogTicket);
     bool isInstallSwitchOn();
     void chooseDownloadFolder();
     void useTemporaryFolder();
@@ -144,15 +155,17 @@ private:
     bool onlineCatalogueShown = false;      // the catalogue shown came from the site in this session
     juce::String onlineTitleText;           // the title line when the catalogue is current
     std::unique_ptr<AsyncHttpStringGet> textRequest;
-    std::unique_ptr<OzmFileDownloaderWithResume> downloader;
+    juce::OwnedArray<DownloadSession> sessions;
     juce::OwnedArray<AsyncImageDownloader> imageDownloaders;
     juce::OwnedArray<ClickableImage> tiles;
     std::unique_ptr<SearchController> searchController;
     std::unique_ptr<juce::FileChooser> folderChooser;
-    std::unique_ptr<juce::ChildProcess> installerProcess;
     juce::String downloadFolder;
-    juce::String downloadedFilePath;
     juce::String autoInstallName;
+    int waitingTicket = 0;
+    int automaticExitStatus = -1;       // >= 0 once the automatic mode has ended
+    int automaticExitTicket = 0;        // the failure dialog the automatic mode waits for
+    double automaticExitDeadline = 0.0;
     juce::Array<AppInfo> installedApps;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)

@@ -86,16 +86,23 @@ OzmDialogWindow::~OzmDialogWindow()
     removeKeyListener (this);
 }
 
-void OzmDialogWindow::Open (int newKind, const juce::String& newTitle, const juce::String& newText,
-                            std::function<void (bool)> answerFunction)
+int OzmDialogWindow::Open (Kind newKind, const juce::String& newTitle, const juce::String& newText,
+                           std::function<void (bool)> answerFunction)
+{
+    return Open ((int) newKind, newTitle, newText, std::move (answerFunction));
+}
+
+int OzmDialogWindow::Open (int newKind, const juce::String& newTitle, const juce::String& newText,
+                           std::function<void (bool)> answerFunction)
 {
     // On the message thread this is immediate; a worker that is asked to stop
     // while waiting gives up and leaves the dialog as it is.
     const juce::MessageManagerLock mmLock (juce::Thread::getCurrentThread());
 
     if (! mmLock.lockWasGained())
-        return;
+        return 0;
 
+    ++lastTicket;
     kind = newKind;
     title = newTitle;
     text = newText;
@@ -151,6 +158,8 @@ void OzmDialogWindow::Open (int newKind, const juce::String& newTitle, const juc
         enterModalState (true);
     else if (! modal && isCurrentlyModal (false))
         leaveModalState();
+
+    return lastTicket;
 }
 
 void OzmDialogWindow::Close()
@@ -169,6 +178,22 @@ void OzmDialogWindow::Close()
         leaveModalState();
 
     stopTimer();
+}
+
+bool OzmDialogWindow::Close (int ticket)
+{
+    const juce::MessageManagerLock mmLock (juce::Thread::getCurrentThread());
+
+    if (! mmLock.lockWasGained() || ticket == 0 || ticket != lastTicket)
+        return false;
+
+    Close();
+    return true;
+}
+
+bool OzmDialogWindow::isShowingMessage (int ticket) const
+{
+    return ticket != 0 && ticket == lastTicket && isVisible();
 }
 
 void OzmDialogWindow::leaveModalState()

@@ -41,11 +41,16 @@ private:
     interface, with a title bar, a multi-line text and up to two buttons.
 
     Kinds given to Open():
-    - 0: plain message with a centred OK button;
-    - 1: like 0, but closes by itself after a countdown (a bar over the title shrinks);
-    - 2: error: like 0 on a red panel;
-    - 3: question with OK on the left and Cancel on the right;
-    - 4 and any other value: waiting animation without buttons, until Close().
+    - plain (0): plain message with a centred OK button;
+    - selfClosing (1): like plain, but closes by itself after a countdown (a bar over the title shrinks);
+    - error (2): like plain on a red panel;
+    - question (3): OK on the left and Cancel on the right;
+    - waiting (4, and any other number): waiting animation without buttons, until closed.
+
+    Each Open returns a ticket for its message. Whoever opened a message closes
+    it with Close (ticket), which does nothing once another message has taken
+    its place; Close() without a ticket is for the dialog's own buttons and
+    for its tests.
 
     OK or the Return key answer true, Cancel or the Escape key answer false (keys
     only without Shift, Control, Alt or Command). The countdown and Close() give
@@ -64,12 +69,36 @@ public:
     OzmDialogWindow (bool draggable, bool modal);
     ~OzmDialogWindow() override;
 
-    /** Shows a message of the given kind; the answer function may be empty. Any thread. */
-    void Open (int kind, const juce::String& title, const juce::String& text,
-               std::function<void (bool)> answerFunction);
+    /** The kinds of message. */
+    enum class Kind
+    {
+        plain = 0,          ///< OK, centred
+        selfClosing = 1,    ///< OK, centred; closes by itself after a countdown
+        error = 2,          ///< OK, centred, on the error colour
+        question = 3,       ///< OK and Cancel
+        waiting = 4         ///< no buttons, a swinging pendulum until closed
+    };
 
-    /** Hides the dialog without answering. Any thread. */
+    /** Shows a message of the given kind; the answer function may be empty. Any thread.
+        Returns the message's ticket, which only this message's Close takes; 0
+        when the calling thread was asked to stop and nothing was shown. */
+    int Open (Kind kind, const juce::String& title, const juce::String& text,
+              std::function<void (bool)> answerFunction);
+
+    /** The same with the kind as its number (0 to 4; any other number waits). */
+    int Open (int kind, const juce::String& title, const juce::String& text,
+              std::function<void (bool)> answerFunction);
+
+    /** Hides the dialog without answering, whatever message it shows. Any thread. */
     void Close();
+
+    /** Hides the dialog only while it shows the message of this ticket: whoever
+        opened a message closes it, never someone else's. Returns true when it
+        was that message. Any thread. */
+    bool Close (int ticket);
+
+    /** True while the dialog shows the message of this ticket. Message thread. */
+    bool isShowingMessage (int ticket) const;
 
     /** The buttons. */
     std::unique_ptr<SquareButton> okButton, cancelButton;
@@ -114,6 +143,8 @@ public:
 private:
     void answer (bool result);
     void leaveModalState();
+
+    int lastTicket = 0;
 
     juce::ComponentDragger dragger;
 

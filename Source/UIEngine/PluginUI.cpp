@@ -1,6 +1,6 @@
 #include "UIEngine/PluginUI.h"
 
-#include <BinaryData.h>
+#include "Resources/EmbeddedResources.h"
 #include <cmath>
 #include <limits>
 
@@ -68,7 +68,7 @@ void PluginUI::ClickableLabel::mouseUp (const juce::MouseEvent& event)
 
 //==============================================================================
 PluginUI::PluginUI()
-    : resourceLookup ([] (const char* name, int& size) { return BinaryData::getNamedResource (name, size); })
+    : resourceLookup (EmbeddedResources::builtIn())
 {
     // The tabbed container must be the engine's first child: the current-page
     // lookup walks from the engine to it.

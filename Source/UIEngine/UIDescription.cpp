@@ -1,4 +1,5 @@
 #include "UIEngine/UIDescription.h"
+#include "Resources/EmbeddedResources.h"
 
 #include <cmath>
 #include <limits>
@@ -13,7 +14,7 @@ juce::Colour parseColour (const juce::String& text)
 
 juce::String resourceName (const juce::String& fileName)
 {
-    return fileName.replace (".", "_").removeCharacters ("-");
+    return EmbeddedResources::nameFor (fileName);
 }
 
 juce::String includeResourceName (const juce::String& fileName)

@@ -1,6 +1,6 @@
 #include "Widgets/HtmlMarkupParser.h"
 
-#include <BinaryData.h>
+#include "Resources/EmbeddedResources.h"
 #include <cmath>
 
 namespace
@@ -115,7 +115,7 @@ juce::String HtmlMarkupParser::Result::getText() const
 
 //==============================================================================
 HtmlMarkupParser::HtmlMarkupParser()
-    : lookupResource ([] (const char* name, int& size) { return BinaryData::getNamedResource (name, size); })
+    : lookupResource (EmbeddedResources::builtIn())
 {
     listItemNumber = 0;
     reset (true);
@@ -123,7 +123,7 @@ HtmlMarkupParser::HtmlMarkupParser()
 
 juce::String HtmlMarkupParser::toResourceName (const juce::String& fileName)
 {
-    return fileName.replaceCharacter ('.', '_').removeCharacters ("-");
+    return EmbeddedResources::nameFor (fileName);
 }
 
 juce::Colour HtmlMarkupParser::parseColour (const juce::String& text)

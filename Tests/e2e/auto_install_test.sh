@@ -35,7 +35,11 @@ curl -sf -o "$work/original" "${site}files/$file" || fail "the service does not 
 expected_sha=$(sha256sum "$work/original" | cut -d' ' -f1)
 
 if [ "$mode" = resume ]; then
-    head -c 1048576 "$work/original" > "$TMPDIR/${file%.*}.part"
+    # What an interrupted earlier attempt leaves: the first MiB, and beside it
+    # what identifies the remote file (its total length and ETag).
+    head -c 1048576 "$work/original" > "$TMPDIR/$file.part"
+    etag=$(curl -sfI "${site}files/$file" | tr -d '\r' | sed -n 's/^[Ee][Tt][Aa][Gg]: *//p')
+    printf '%s\n%s\n' "$(stat -c %s "$work/original")" "$etag" > "$TMPDIR/$file.part.id"
 fi
 
 start_x11_session || fail "no X session"
@@ -65,5 +69,6 @@ case "$mode" in
         [ -e "$TMPDIR/$file" ] && fail "the downloaded package was not deleted after the installer ended"
         ;;
 esac
-[ -e "$TMPDIR/${file%.*}.part" ] && fail "a partial file was left behind"
+[ -e "$TMPDIR/$file.part" ] && fail "a partial file was left behind"
+[ -e "$TMPDIR/$file.part.id" ] && fail "the partial file's identity was left behind"
 echo "automatic install ($mode) passed"

@@ -1,20 +1,12 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <juce_core/juce_core.h>
 
-#if ! JUCE_MAC
-
-#include <functional>
-#include <string_view>
-
 /**
-    One HTTP GET through libcurl's own interface, handing every chunk of the
-    response body to the caller as it arrives.
-
-    It exists because the framework's stream on Linux collects the body in a
-    growing memory block and shifts it on every read, which costs far more
-    CPU than the transfer itself. Here the body is never copied by this class:
-    onData sees libcurl's receive buffer directly.
+    One HTTP GET of a file, handing every chunk of the response body to the
+    caller as it arrives.
 
     The caller decides on the response before any byte of its body is handed
     over: onResponse is called once, on the final response (after redirects),
@@ -24,18 +16,26 @@
 
     Only http and https are spoken, also after a redirect; at most 5 redirects
     are followed. perform() checks shouldContinue at least ten times a second,
-    even while the server is silent, so a stop ends the transfer promptly.
-    All callbacks run on the thread that calls perform().
+    even while the server is silent, so a stop ends the transfer promptly, and
+    a stop never waits for a name lookup to finish. All callbacks run on the
+    thread that calls perform().
+
+    Each platform has its own form, chosen by file suffix: outside macOS
+    libcurl's own interface (the framework's stream there collects the body in
+    a growing memory block, which costs far more CPU than the transfer), on
+    macOS the framework's web stream.
 */
-class CurlFileTransfer
+class FileTransfer
 {
 public:
-    /** The status line and the length headers of a response. */
+    /** The status line and the headers of a response that the caller needs. */
     struct Response
     {
         int statusCode = 0;
-        juce::int64 contentLength = -1;     // -1 when the server announced none
+        juce::int64 contentLength = -1;     // -1 when the server announced none or one that does not fit
         juce::String contentRange;          // the Content-Range value, empty when absent
+        juce::String eTag;                  // the ETag value, empty when absent
+        juce::String lastModified;          // the Last-Modified value, empty when absent
     };
 
     /** How perform() ended. */
@@ -49,8 +49,8 @@ public:
         unreachable     // no response arrived (no connection, name not found, bad redirect, ...)
     };
 
-    explicit CurlFileTransfer (const juce::URL& address);
-    ~CurlFileTransfer();
+    explicit FileTransfer (const juce::URL& address);
+    ~FileTransfer();
 
     /** Called once with the final response; return true to receive its body. */
     std::function<bool (const Response&)> onResponse;
@@ -61,28 +61,25 @@ public:
     /** Polled while the transfer runs; the transfer stops when it returns false. */
     std::function<bool()> shouldContinue;
 
-    /** Runs the request to its end. A rangeStart above 0 adds the single header
-        "Range: bytes=<rangeStart>-". */
-    Result perform (juce::int64 rangeStart);
+    /** Runs the request to its end. A rangeStart above 0 adds the header
+        "Range: bytes=<rangeStart>-", and a non-empty ifRange the header
+        "If-Range: <ifRange>" with it. */
+    Result perform (juce::int64 rangeStart, const juce::String& ifRange = {});
+
+    /** Ends a blocking wait of perform() from another thread, where the
+        platform's form needs it (the polled stop check is enough elsewhere). */
+    void cancel();
 
     /** The final response, once onResponse has been called (statusCode 0 before). */
     const Response& getResponse() const noexcept   { return response; }
 
 private:
-    static size_t headerCallback (char* data, size_t size, size_t count, void* user);
-    static size_t writeCallback (char* data, size_t size, size_t count, void* user);
-    bool handleHeaderLine (std::string_view line);
+    struct Impl;
+    friend struct Impl;
 
     const juce::URL url;
     Response response;
-    bool headersComplete = false;
-    bool bodyAccepted = false;
-    bool declined = false;
-    bool writeFailed = false;
-    bool locationGiven = false;
-    int redirectsSeen = 0;
+    std::unique_ptr<Impl> impl;     // what the platform's form keeps between calls; may be null
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CurlFileTransfer)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FileTransfer)
 };
-
-#endif
