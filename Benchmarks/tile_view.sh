@@ -2,12 +2,20 @@
 # Times "Start" until every tile of a 300-product catalogue is shown, with the
 # pictures served by the bundled vendor service on loopback: a first start
 # (no picture kept) and a second start (every picture in the picture cache).
-# Usage: Benchmarks/tile_view.sh [build folder]   (default: build)
+# Usage: Benchmarks/tile_view.sh [build folder]   (default: build; TILE_VIEW_PORT=<port> picks the port)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
-port=8757
 state="$PWD/$build/bench-service"
+
+# A free loopback port of its own, so that it never meets a test run's service.
+port="${TILE_VIEW_PORT:-}"
+if [ -z "$port" ]; then
+    for candidate in $(shuf -i 20000-60000 -n 50); do
+        if ! ss -ltnH "sport = :$candidate" | grep -q .; then port="$candidate"; break; fi
+    done
+fi
+[ -n "$port" ] || { echo "no free port" >&2; exit 1; }
 
 VendorService/service.sh start $port "$state" >/dev/null
 trap 'VendorService/service.sh stop $port "$state" >/dev/null' EXIT

@@ -299,6 +299,12 @@ TEST_F (Search, TheListOpenedByASearchStaysOpenAfterTheSearchBoxFades)
     TestSupport::pumpFor (1000);
     EXPECT_TRUE (list->isListOpen());
     EXPECT_GT (list->getListViewport().getHeight(), 0);
+
+    // The window losing the focus and getting it back leaves it open too.
+    mc->getPeer()->handleFocusLoss();
+    mc->getPeer()->handleFocusGain();
+    TestSupport::pumpFor (300);
+    EXPECT_TRUE (list->isListOpen());
 }
 
 TEST_F (Search, NothingFoundSaysSoInBothModes)

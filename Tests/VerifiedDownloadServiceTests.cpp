@@ -98,9 +98,7 @@ TEST (VendorServiceDigests, PublishedDigestsMatchTheFilesServed)
     EXPECT_FALSE (destination.exists());
 }
 
-// Passes when run on its own but not yet under ctest's service fixture: held back until
-// the difference is understood.
-TEST (VendorServicePictures, DISABLED_AKeptPictureIsRevalidatedWithNginxsValidators)
+TEST (VendorServicePictures, AKeptPictureIsRevalidatedWithNginxsValidators)
 {
     TestSupport::TempFolder folder;
     auto cache = std::make_shared<PictureCache> (folder.getFile());
@@ -136,10 +134,11 @@ TEST (VendorServicePictures, DISABLED_AKeptPictureIsRevalidatedWithNginxsValidat
 
     // nginx answered the second request with 304. It writes its log line
     // after the reply has gone out, so the line may come a moment later.
-    const auto logFile = juce::File (juce::SystemStats::getEnvironmentVariable ("TARNWICK_SERVICE_DIR", {}))
-                             .getChildFile ("logs/access.log");
+    const auto serviceDir = juce::SystemStats::getEnvironmentVariable ("TARNWICK_SERVICE_DIR", {});
+    ASSERT_TRUE (juce::File::isAbsolutePath (serviceDir)) << "TARNWICK_SERVICE_DIR is not set";
+    const auto logFile = juce::File (serviceDir).getChildFile ("logs/access.log");
     const auto path = juce::URL (entry->ImageURL).getSubPath();
     const auto line = "\"GET /" + path + " HTTP/1.1\" 304";
     TestSupport::pumpUntil ([&] { return logFile.loadFileAsString().contains (line); }, 5000);
-    EXPECT_TRUE (logFile.loadFileAsString().contains (line)) << path;
+    EXPECT_TRUE (logFile.loadFileAsString().contains (line)) << path << " in " << logFile.getFullPathName();
 }

@@ -241,5 +241,11 @@ bool SearchController::searchExtraFiles (const juce::String& text)
             list->setSelectedId (item->itemId);
 
     list->Show();
+
+    // The open list takes the keyboard focus from the search line, which is
+    // about to fade out; otherwise the focus would pass to some other control
+    // of the page and close the list again.
+    list->setWantsKeyboardFocus (true);
+    list->grabKeyboardFocus();
     return true;
 }

@@ -519,6 +519,12 @@ bool OzmCustomComboBox::keyPressed (const juce::KeyPress& key, juce::Component*)
 
 void OzmCustomComboBox::globalFocusChanged (juce::Component* focused)
 {
+    // Focus falling back to an enclosing component (the window, when a focused
+    // overlay goes away or the window gets the focus back) is no move to
+    // another control: the list stays open.
+    if (focused != nullptr && focused->isParentOf (this))
+        return;
+
     if (isShowing() && isOpen && focused != this && ! isInsideList (focused)
         && ! juce::Desktop::getInstance().getAnimator().isAnimating())
         Hide();

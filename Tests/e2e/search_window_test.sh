@@ -40,16 +40,18 @@ start_x11_session || fail "no X session"
 
 "$app" &
 app_pid=$!
-win=$(wait_for_window "Brindle Moor Installer v.1.0.2" 60) || fail "no window"
-xdotool windowactivate --sync "$win" >/dev/null 2>&1 || true
-
-# The window manager may still place and size the window after it is mapped.
-for _ in $(seq 1 100); do
-    geometry=$(xdotool getwindowgeometry "$win" 2>/dev/null | awk '/Geometry/ {print $2}')
-    [ "$geometry" = "1024x768" ] && break
+# The program's window: the one of that name that has its full size (the
+# window manager may still place and size it after it is mapped).
+win=""
+for _ in $(seq 1 600); do
+    for id in $(xdotool search --onlyvisible --name "^Brindle Moor Installer v.1.0.2\$" 2>/dev/null); do
+        geometry=$(xdotool getwindowgeometry "$id" 2>/dev/null | awk '/Geometry/ {print $2}')
+        [ "$geometry" = "1024x768" ] && { win="$id"; break 2; }
+    done
     sleep 0.1
 done
-[ "$geometry" = "1024x768" ] || fail "window is $geometry, expected 1024x768"
+[ -n "$win" ] || fail "no window of 1024x768 titled 'Brindle Moor Installer v.1.0.2'"
+xdotool windowactivate --sync "$win" >/dev/null 2>&1 || true
 
 locate_window() {
     local info
