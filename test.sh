@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Tarnwick with AddressSanitizer and UndefinedBehaviorSanitizer and runs
-# every test under Xvfb. Extra arguments go to ctest (for example -R Catalogue).
+# every test under Xvfb, then runs the fuzz targets for a bounded time.
+# Extra arguments go to ctest (for example -R Catalogue) and skip the fuzzing.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/common.sh
@@ -19,5 +20,10 @@ trap '[ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true' EXIT
 unset DISPLAY
 ensure_display
 
-cd "$build"
-ctest --output-on-failure -j"$(build_jobs)" "$@"
+(cd "$build" && ctest --output-on-failure -j"$(build_jobs)" "$@")
+
+# The fuzz targets run for a bounded time each on a full run (no ctest
+# arguments); TARNWICK_FUZZ_SECONDS=0 leaves them out.
+if [ $# -eq 0 ] && [ "${TARNWICK_FUZZ_SECONDS:-8}" != 0 ]; then
+    scripts/fuzz.sh
+fi

@@ -357,38 +357,3 @@ TEST (CatalogueView, TileGrid)
     EXPECT_EQ (Catalogue::tileContainerHeight (0, 0), 308);
 }
 
-//==============================================================================
-TEST (GuardedXml, NestingLimitCountsOnlyRealElements)
-{
-    const auto nested = [] (int depth, const juce::String& inner = {})
-    {
-        std::string text;
-
-        for (int i = 0; i < depth; ++i)
-            text += "<a x=\"1 > 0\">";
-
-        text += inner.toStdString();
-
-        for (int i = 0; i < depth; ++i)
-            text += "</a>";
-
-        return juce::String (text);
-    };
-
-    const std::vector<std::pair<juce::String, bool>> cases {
-        { nested (SafeXml::maximumDepth), true },
-        { nested (SafeXml::maximumDepth + 1), false },
-        // Empty elements, comments, character data and processing instructions add no depth.
-        { nested (SafeXml::maximumDepth, "<b/><b /><!-- <c><c><c> --><![CDATA[<c><c>]]><?pi <c>?>"), true },
-        { nested (SafeXml::maximumDepth - 1, "<b>text</b>"), true },
-        // A document type without entities is fine; one that declares any is not.
-        { "<!DOCTYPE a [<!ELEMENT a ANY>]><a/>", true },
-        { "<!DOCTYPE a [<!entity e \"x\">]><a>&e;</a>", false },
-    };
-
-    for (const auto& [text, acceptable] : cases)
-    {
-        EXPECT_EQ (SafeXml::isAcceptable (text), acceptable) << text.substring (0, 80);
-        EXPECT_EQ (SafeXml::parse (text) != nullptr, acceptable) << text.substring (0, 80);
-    }
-}

@@ -468,9 +468,7 @@ TEST_F (SlideMenuTest, BlurredCoverSoftensTheWindowUnderIt)
     }
 }
 
-// Held back: painting a menu about 2^30 pixels tall overflows the framework's
-// edge table (in a label's outline) until the menu bounds the sizes it lays out.
-TEST_F (SlideMenuTest, DISABLED_DegenerateSizesBuildPaintAndClose)
+TEST_F (SlideMenuTest, DegenerateSizesBuildPaintAndClose)
 {
     struct Case { int menuWidth, menuHeight, itemHeight, percent, panelWidth, panelHeight; };
     const Case cases[] = {

@@ -90,10 +90,16 @@ juce::Array<juce::File> findBundles (const juce::File& root)
 
 bool readInfoPlist (const juce::File& plist, AppInfo& info)
 {
-    if (! plist.existsAsFile())
+    // A property list is a few kilobytes; anything far larger is not read into memory.
+    if (! plist.existsAsFile() || plist.getSize() > maximumInfoPlistBytes)
         return false;
 
-    const auto root = SafeXml::parse (plist.loadFileAsString());
+    return readInfoPlistText (plist.loadFileAsString(), info);
+}
+
+bool readInfoPlistText (const juce::String& text, AppInfo& info)
+{
+    const auto root = SafeXml::parse (text);
 
     if (root == nullptr)
         return false;

@@ -45,6 +45,12 @@ juce::Array<juce::File> findBundles (const juce::File& root);
     when the file is missing, a folder, binary, empty or not well-formed XML. */
 bool readInfoPlist (const juce::File& plist, AppInfo& info);
 
+/** The largest Info.plist read; larger files are skipped like unreadable ones. */
+constexpr juce::int64 maximumInfoPlistBytes = 4 * 1024 * 1024;
+
+/** Reads a property list's text as readInfoPlist does with a file's. */
+bool readInfoPlistText (const juce::String& text, AppInfo& info);
+
 /** True when the record has a name and a version and its identifier carries a vendor mark. */
 bool isVendorApplication (const AppInfo& info);
 

@@ -31,8 +31,9 @@ public:
     /** The bound of the whole folder. */
     static constexpr juce::int64 defaultMaxBytes = 100 * 1024 * 1024;
 
-    /** The largest picture kept. Larger pictures are shown but not kept. */
-    static constexpr juce::int64 maxPictureBytes = 16 * 1024 * 1024;
+    /** The largest picture kept: the largest picture a download accepts. A
+        file holding more is damaged and read back as a miss. */
+    static constexpr juce::int64 maxPictureBytes = 8 * 1024 * 1024;
 
     /** One kept picture. */
     struct Entry

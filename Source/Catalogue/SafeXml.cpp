@@ -1,166 +1,228 @@
 #include "Catalogue/SafeXml.h"
 
+#include <expat.h>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 namespace SafeXml
 {
 namespace
 {
-    bool startsWith (const char* p, const char* prefix) noexcept
+    /** Builds the element tree from expat's events, one open element per stack frame. */
+    class TreeBuilder
     {
-        return std::strncmp (p, prefix, std::strlen (prefix)) == 0;
-    }
+    public:
+        explicit TreeBuilder (XML_Parser p) : parser (p) {}
 
-    bool startsWithIgnoreCase (const char* p, const char* prefix) noexcept
-    {
-        for (; *prefix != 0; ++p, ++prefix)
-            if (*p == 0 || juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) (unsigned char) *p)
-                              != juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) (unsigned char) *prefix))
+        std::unique_ptr<juce::XmlElement> takeRoot()
+        {
+            return failed ? nullptr : std::move (root);
+        }
+
+        bool hasFailed() const noexcept { return failed; }
+
+        static void XMLCALL startElement (void* userData, const XML_Char* name, const XML_Char** attributes)
+        {
+            static_cast<TreeBuilder*> (userData)->open (name, attributes);
+        }
+
+        static void XMLCALL endElement (void* userData, const XML_Char*)
+        {
+            static_cast<TreeBuilder*> (userData)->close();
+        }
+
+        static void XMLCALL characterData (void* userData, const XML_Char* text, int length)
+        {
+            auto& self = *static_cast<TreeBuilder*> (userData);
+
+            if (length > 0 && ! self.stack.empty())
+                (self.inCdata ? self.cdata : self.text).append (text, (size_t) length);
+        }
+
+        static void XMLCALL startCdata (void* userData)
+        {
+            auto& self = *static_cast<TreeBuilder*> (userData);
+            self.flushText();
+            self.inCdata = true;
+            self.cdata.clear();
+        }
+
+        static void XMLCALL endCdata (void* userData)
+        {
+            auto& self = *static_cast<TreeBuilder*> (userData);
+            self.inCdata = false;
+
+            // A CDATA section is a text element of its own, kept even when blank.
+            self.addText (self.cdata);
+            self.cdata.clear();
+        }
+
+        /** Any entity declaration, internal or external, general or parameter: refused. */
+        static void XMLCALL entityDeclaration (void* userData, const XML_Char*, int, const XML_Char*, int,
+                                               const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*)
+        {
+            static_cast<TreeBuilder*> (userData)->fail();
+        }
+
+    private:
+        struct Frame
+        {
+            juce::XmlElement* element;                                // owned by its parent's frame, or by root
+            std::vector<std::unique_ptr<juce::XmlElement>> children;  // linked into element on close
+        };
+
+        void fail()
+        {
+            if (! failed)
+            {
+                failed = true;
+                XML_StopParser (parser, XML_FALSE);
+            }
+        }
+
+        bool countItems (int n)
+        {
+            if (n > maximumItems - items)
+            {
+                fail();
                 return false;
-
-        return true;
-    }
-
-    /** The position just after the terminator, or null when the terminator never comes. */
-    const char* skipPast (const char* p, const char* terminator) noexcept
-    {
-        if (auto* found = std::strstr (p, terminator))
-            return found + std::strlen (terminator);
-
-        return nullptr;
-    }
-
-    /** Skips a tag or declaration up to its closing '>', honouring quoted values.
-        Returns the position of the '>' or null at the end of the text. */
-    const char* findTagEnd (const char* p) noexcept
-    {
-        char quote = 0;
-
-        for (; *p != 0; ++p)
-        {
-            if (quote != 0)
-            {
-                if (*p == quote)
-                    quote = 0;
             }
-            else if (*p == '"' || *p == '\'')
-            {
-                quote = *p;
-            }
-            else if (*p == '>')
-            {
-                return p;
-            }
+
+            items += n;
+            return true;
         }
 
-        return nullptr;
-    }
-
-    /** Skips a declaration such as a document type, including an internal
-        subset in brackets. Sets declaresEntity when an entity is declared. */
-    const char* skipDeclaration (const char* p, bool& declaresEntity) noexcept
-    {
-        int brackets = 0;
-        char quote = 0;
-
-        for (p += 2; *p != 0; ++p)
+        void open (const XML_Char* name, const XML_Char** attributes)
         {
-            if (quote != 0)
+            if (failed)
+                return;
+
+            if ((int) stack.size() >= maximumDepth || (root != nullptr && stack.empty()))
             {
-                if (*p == quote)
-                    quote = 0;
+                fail();
+                return;
             }
-            else if (*p == '"' || *p == '\'')
-            {
-                quote = *p;
-            }
-            else if (*p == '[')
-            {
-                ++brackets;
-            }
-            else if (*p == ']')
-            {
-                --brackets;
-            }
-            else if (*p == '<' && startsWithIgnoreCase (p, "<!ENTITY"))
-            {
-                declaresEntity = true;
-            }
-            else if (*p == '>' && brackets <= 0)
-            {
-                return p + 1;
-            }
+
+            int numAttributes = 0;
+
+            while (attributes[2 * numAttributes] != nullptr)
+                ++numAttributes;
+
+            if (! countItems (1 + numAttributes))
+                return;
+
+            flushText();
+
+            auto element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name));
+
+            // expat has already refused duplicate attribute names.
+            for (int i = 0; i < numAttributes; ++i)
+                element->setAttribute (juce::Identifier (juce::String::fromUTF8 (attributes[2 * i])),
+                                       juce::String::fromUTF8 (attributes[2 * i + 1]));
+
+            auto* raw = element.get();
+
+            if (stack.empty())
+                root = std::move (element);
+            else
+                stack.back().children.push_back (std::move (element));
+
+            stack.push_back ({ raw, {} });
         }
 
-        return nullptr;
-    }
+        void close()
+        {
+            if (failed || stack.empty())
+                return;
+
+            flushText();
+
+            // Prepending in reverse keeps document order without walking the
+            // child list once per child.
+            auto& frame = stack.back();
+
+            for (auto it = frame.children.rbegin(); it != frame.children.rend(); ++it)
+                frame.element->prependChildElement (it->release());
+
+            stack.pop_back();
+        }
+
+        /** Ends the current text run: one text element unless it is white space only. */
+        void flushText()
+        {
+            if (text.empty())
+                return;
+
+            const auto content = juce::String::fromUTF8 (text.data(), (int) text.size());
+            text.clear();
+
+            if (content.containsNonWhitespaceChars())
+                addText (content);
+        }
+
+        void addText (const std::string& utf8)
+        {
+            addText (juce::String::fromUTF8 (utf8.data(), (int) utf8.size()));
+        }
+
+        void addText (const juce::String& content)
+        {
+            if (failed || stack.empty() || ! countItems (1))
+                return;
+
+            stack.back().children.emplace_back (juce::XmlElement::createTextElement (content));
+        }
+
+        XML_Parser parser;
+        std::unique_ptr<juce::XmlElement> root;
+        std::vector<Frame> stack;
+        std::string text, cdata;
+        bool inCdata = false, failed = false;
+        int items = 0;
+    };
+
+    struct ParserDeleter
+    {
+        void operator() (XML_ParserStruct* p) const noexcept { XML_ParserFree (p); }
+    };
 }
 
-bool isAcceptable (const juce::String& text)
+std::unique_ptr<juce::XmlElement> parse (const char* utf8, size_t numBytes)
 {
-    const char* p = text.toRawUTF8();
-    int depth = 0;
+    if (utf8 == nullptr || numBytes == 0 || numBytes > (size_t) std::numeric_limits<int>::max())
+        return {};
 
-    while (*p != 0)
-    {
-        if (*p != '<')
-        {
-            ++p;
-            continue;
-        }
+    // The text arrives already decoded, so its bytes are UTF-8 whatever its
+    // declaration says.
+    std::unique_ptr<XML_ParserStruct, ParserDeleter> parser (XML_ParserCreate ("UTF-8"));
 
-        if (startsWith (p, "<!--"))
-        {
-            p = skipPast (p + 4, "-->");
-        }
-        else if (startsWith (p, "<![CDATA["))
-        {
-            p = skipPast (p + 9, "]]>");
-        }
-        else if (startsWith (p, "<?"))
-        {
-            p = skipPast (p + 2, "?>");
-        }
-        else if (startsWith (p, "<!"))
-        {
-            bool declaresEntity = false;
-            p = skipDeclaration (p, declaresEntity);
+    if (parser == nullptr)
+        return {};
 
-            if (declaresEntity)
-                return false;
-        }
-        else if (startsWith (p, "</"))
-        {
-            --depth;
-            p = findTagEnd (p);
+    TreeBuilder builder (parser.get());
 
-            if (p != nullptr)
-                ++p;
-        }
-        else
-        {
-            auto* end = findTagEnd (p);
+    XML_SetUserData (parser.get(), &builder);
+    XML_SetElementHandler (parser.get(), TreeBuilder::startElement, TreeBuilder::endElement);
+    XML_SetCharacterDataHandler (parser.get(), TreeBuilder::characterData);
+    XML_SetCdataSectionHandler (parser.get(), TreeBuilder::startCdata, TreeBuilder::endCdata);
+    XML_SetEntityDeclHandler (parser.get(), TreeBuilder::entityDeclaration);
 
-            if (end != nullptr && end[-1] != '/' && ++depth > maximumDepth)
-                return false;
+    // Nothing outside the document is ever read: no external DTD subset, no
+    // parameter entities, and no handler that could load an external entity.
+    XML_SetParamEntityParsing (parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
 
-            p = end != nullptr ? end + 1 : nullptr;
-        }
+    const auto status = XML_Parse (parser.get(), utf8, (int) numBytes, XML_TRUE);
 
-        // An unterminated construct: the parser reports it as malformed.
-        if (p == nullptr)
-            return true;
-    }
+    if (status != XML_STATUS_OK || builder.hasFailed())
+        return {};
 
-    return true;
+    return builder.takeRoot();
 }
 
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
 {
-    if (text.isEmpty() || ! isAcceptable (text))
-        return {};
-
-    juce::XmlDocument document (text);
-    return document.getDocumentElement();
+    const auto* utf8 = text.toRawUTF8();
+    return parse (utf8, std::strlen (utf8));
 }
 }

@@ -1,4 +1,5 @@
 #include "MainWindow/ClickableImage.h"
+#include "Network/PictureData.h"
 
 namespace
 {
@@ -29,13 +30,87 @@ ClickableImage::ClickableImage()
 
 ClickableImage::~ClickableImage() = default;
 
-void ClickableImage::setUpForEntry (const juce::Image& tilePicture, const FileListStruct& entry)
+void ClickableImage::setUpForEntry (const juce::Image& tilePicture, const FileListStruct& tileEntry)
 {
+    entry = tileEntry;
     setImage (tilePicture);
     setBounds (Catalogue::tileBounds (entry.tileIndex));
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setComponentID (juce::String (entry.index));
     setTitle ("Click here to download " + tileCaption (entry));
+}
+
+void ClickableImage::setCompactPicture (juce::MemoryBlock compactPicture)
+{
+    compact = std::move (compactPicture);
+}
+
+bool ClickableImage::hasTilePicture() const
+{
+    return getImage().isValid();
+}
+
+void ClickableImage::composeFromCompactPicture()
+{
+    if (hasTilePicture())
+        return;
+
+    const auto picture = PictureData::decode (compact.getData(), compact.getSize());
+    auto tile = composeTileBackground (picture);
+    drawCaption (tile, entry);
+    setImage (tile);
+}
+
+void ClickableImage::releaseTilePicture()
+{
+    if (hasTilePicture())
+        setImage (juce::Image());
+}
+
+juce::MemoryBlock ClickableImage::compactPicture (const juce::Image& productPicture)
+{
+    if (! productPicture.isValid() || productPicture.getWidth() < 1 || productPicture.getHeight() < 1)
+        return {};
+
+    const juce::Rectangle<float> area (0.0f, 0.0f, (float) width, (float) pictureAreaHeight);
+    const auto fitted = juce::RectanglePlacement (juce::RectanglePlacement::centred)
+                            .appliedTo (productPicture.getBounds().toFloat(), area);
+
+    juce::Image small (juce::Image::ARGB, juce::jmax (1, juce::roundToInt (fitted.getWidth())),
+                       juce::jmax (1, juce::roundToInt (fitted.getHeight())), true, juce::SoftwareImageType());
+
+    {
+        juce::Graphics g (small);
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        g.drawImageTransformed (productPicture,
+                                juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
+                                    .getTransformToFit (productPicture.getBounds().toFloat(), small.getBounds().toFloat()));
+    }
+
+    bool opaque = true;
+
+    {
+        const juce::Image::BitmapData pixels (small, juce::Image::BitmapData::readOnly);
+
+        for (int y = 0; y < small.getHeight() && opaque; ++y)
+            for (int x = 0; x < small.getWidth() && opaque; ++x)
+                opaque = pixels.getPixelColour (x, y).getAlpha() == 255;
+    }
+
+    juce::MemoryOutputStream out;
+
+    if (opaque)
+    {
+        juce::JPEGImageFormat jpeg;
+        jpeg.setQuality (0.9f);
+        jpeg.writeImageToStream (small, out);
+    }
+    else
+    {
+        juce::PNGImageFormat().writeImageToStream (small, out);
+    }
+
+    return out.getMemoryBlock();
 }
 
 void ClickableImage::setHover (bool shouldShowHover)

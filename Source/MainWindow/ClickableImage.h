@@ -28,6 +28,29 @@ public:
         accessibility title "Click here to download " + caption. */
     void setUpForEntry (const juce::Image& tilePicture, const FileListStruct& entry);
 
+    //==============================================================================
+    /** A tile far out of view need not hold its composed picture (324 x 298
+        ARGB pixels): it keeps the product picture as compactPicture made it
+        and composes the tile picture again when it comes near the view. */
+
+    /** Sets the compact product picture the tile picture can be composed from. */
+    void setCompactPicture (juce::MemoryBlock compact);
+
+    /** True while the tile holds a composed tile picture. */
+    bool hasTilePicture() const;
+
+    /** Composes the tile picture from the compact picture and the entry the
+        tile was set up with, when it has none. Message thread only (it draws text). */
+    void composeFromCompactPicture();
+
+    /** Lets go of the composed tile picture; the compact picture stays. */
+    void releaseTilePicture();
+
+    /** The product picture fitted into the tile's picture area and compressed:
+        JPEG when it is opaque, PNG otherwise; empty for a null picture. A few
+        tens of kilobytes, where a composed tile takes about 380. Any thread. */
+    static juce::MemoryBlock compactPicture (const juce::Image& productPicture);
+
     /** Shows or hides the hover look and repaints. */
     void setHover (bool shouldShowHover);
 
@@ -74,5 +97,8 @@ public:
     void paintOverChildren (juce::Graphics&) override;
 
 private:
+    FileListStruct entry;
+    juce::MemoryBlock compact;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClickableImage)
 };

@@ -110,10 +110,9 @@ MainComponent::~MainComponent()
 {
     stopTimer();
 
-    // Picture downloads that are waiting for the message-manager lock give up
-    // now, before the tiles they would add to are gone.
-    for (auto* imageDownloader : imageDownloaders)
-        imageDownloader->signalThreadShouldExit();
+    // Pictures still on their way are dropped; their threads end by themselves.
+    pictureQueue.clear();
+    tileContainer.removeComponentListener (&tileContainerWatcher);
 
     removeActionListener (this);
     removeKeyListener (this);
@@ -142,6 +141,22 @@ void MainComponent::MakeUI()
     {
         onControlValueChange (productCode, componentID, value);
     };
+
+    // Pictures: fetched and decoded on the queue's workers, where the tile
+    // picture without its caption and a compact copy of the picture are made.
+    pictureQueue.prepare = [] (PictureQueue::Picture& picture)
+    {
+        picture.prepared = ClickableImage::composeTileBackground (picture.picture);
+        picture.kept = ClickableImage::compactPicture (picture.picture);
+        picture.picture = {};
+    };
+    pictureQueue.cache = pictureCache;
+    pictureQueue.onPicture = [this] (PictureQueue::Picture&& picture) { pictureArrived (std::move (picture)); };
+
+    // Scrolling composes the tiles that come near the view and lets go of
+    // those that leave it.
+    tileContainerWatcher.onMove = [this] { updateTilePictures(); };
+    tileContainer.addComponentListener (&tileContainerWatcher);
 
     tileViewport.setViewedComponent (&tileContainer, false);
     tileViewport.setScrollBarsShown (true, false, true, false);
@@ -271,15 +286,15 @@ void MainComponent::FetchOnlineDatabase (std::function<void (const juce::String&
         onStatus ("OK");
     };
 
-    textRequest = std::make_unique<AsyncHttpStringGet> (catalogueAddress, std::move (replyHandler), 2);
+    textRequest = std::make_unique<AsyncHttpStringGet> (catalogueAddress, std::move (replyHandler), 2,
+                                                         AsyncHttpStringGet::catalogueReplyLimit);
 }
 
 void MainComponent::replaceCatalogue (juce::Array<FileListStruct>&& entries)
 {
     catalogue.clear();
 
-    for (int i = imageDownloaders.size(); --i >= 0;)
-        imageDownloaders.remove (i);
+    pictureQueue.clear();
 
     for (int i = tiles.size(); --i >= 0;)
         tiles.remove (i);
@@ -373,42 +388,53 @@ void MainComponent::buildCatalogueView (const juce::String& status)
 
 void MainComponent::DownloadImage (FileListStruct& entry)
 {
-    auto* imageDownloader = new AsyncImageDownloader ("AsyncImageDownloader___" + entry.ImageURL);
-    imageDownloader->address = entry.ImageURL;
-    imageDownloader->cache = pictureCache;
-
-    // Runs on the picture's own thread: the picture is scaled into the tile
-    // there. The caption (text, whose glyphs load into shared typefaces) and
-    // adding the tile happen under the message-manager lock.
-    imageDownloader->onImage = [this, entryCopy = entry] (const juce::Image& picture)
-    {
-        const auto caption = ClickableImage::tileCaption (entryCopy);
-        auto tileImage = ClickableImage::composeTileBackground (picture);
-
-        const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
-
-        if (! lock.lockWasGained())
-            return;
-
-        ClickableImage::drawCaption (tileImage, entryCopy);
-        addTile (entryCopy, tileImage, caption);
-    };
-
-    imageDownloader->startThread();
-    imageDownloaders.add (imageDownloader);
+    // The picture is fetched and decoded by the queue, at most a few at a
+    // time and in catalogue order; the tile is made when it arrives.
+    pictureQueue.add (entry.index, entry.ImageURL);
 }
 
-void MainComponent::addTile (const FileListStruct& entry, const juce::Image& tileImage, const juce::String& caption)
+void MainComponent::pictureArrived (PictureQueue::Picture&& picture)
 {
-    // A kept picture that the server has since changed arrives a second time:
-    // the tile shows the new one.
-    for (auto* existing : tiles)
-        if (existing->getComponentID() == juce::String (entry.index))
-        {
-            existing->setImage (tileImage);
-            return;
-        }
+    // Nothing came back (unreachable, not http, too large): no tile.
+    if (! picture.received || ! juce::isPositiveAndBelow (picture.key, catalogue.size()))
+        return;
 
+    const auto& entry = catalogue.getReference (picture.key);
+    const auto caption = ClickableImage::tileCaption (entry);
+
+    auto* tile = addTile (entry, {}, caption);
+    tile->setCompactPicture (std::move (picture.kept));
+
+    // A tile near the view is shown at once, with the picture composed on the
+    // worker; one further away keeps only its compact picture for now.
+    if (isNearTheView (*tile))
+    {
+        auto tileImage = picture.prepared.isValid() ? picture.prepared : ClickableImage::composeTileBackground ({});
+        ClickableImage::drawCaption (tileImage, entry);
+        tile->setImage (tileImage);
+    }
+}
+
+bool MainComponent::isNearTheView (const juce::Component& tile) const
+{
+    // The visible part of the tile area and one view height above and below it.
+    const auto view = tileViewport.getViewArea();
+    return tile.getBounds().intersects (view.expanded (0, juce::jmax (view.getHeight(), Catalogue::tileRowStep)));
+}
+
+void MainComponent::updateTilePictures()
+{
+    for (auto* tile : tiles)
+    {
+        if (isNearTheView (*tile))
+            tile->composeFromCompactPicture();
+        else
+            tile->releaseTilePicture();
+    }
+}
+
+ClickableImage* MainComponent::addTile (const FileListStruct& entry, const juce::Image& tileImage, const juce::String& caption)
+{
     auto* tile = tiles.add (new ClickableImage());
     tile->setUpForEntry (tileImage, entry);
     tile->onClick = [this, caption] (const juce::String& componentID) { tileClicked (componentID, caption); };
@@ -416,6 +442,7 @@ void MainComponent::addTile (const FileListStruct& entry, const juce::Image& til
     tileContainer.addAndMakeVisible (tile);
 
     tileContainer.setSize (tileContainer.getWidth(), Catalogue::tileContainerHeight (tileContainer.getHeight(), entry.tileIndex));
+    return tile;
 }
 
 void MainComponent::tileClicked (const juce::String& componentID, const juce::String& caption)

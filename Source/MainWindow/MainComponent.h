@@ -15,7 +15,7 @@
 #include "MainWindow/OzmDialogWindow.h"
 #include "MainWindow/SearchController.h"
 #include "Network/AsyncHttpStringGet.h"
-#include "Network/AsyncImageDownloader.h"
+#include "Network/PictureQueue.h"
 #include "Install/DownloadSession.h"
 
 class OzmCustomComboBox;
@@ -66,7 +66,8 @@ public:
     /** Fetches the catalogue in the background; onStatus receives "OK", "KO" or an "Error..." text. */
     void FetchOnlineDatabase (std::function<void (const juce::String&)> onStatus);
 
-    /** Starts the picture download of one product tile. */
+    /** Queues the picture download of one product tile; the tile appears
+        once its picture has arrived (or turned out to be no picture). */
     void DownloadImage (FileListStruct& entry);
 
     /** Starts the download of catalogue entry `index`; returns at once. A
@@ -83,6 +84,7 @@ public:
     juce::Component& getTileContainer() noexcept             { return tileContainer; }
     juce::Viewport& getTileViewport() noexcept               { return tileViewport; }
     COzmLogo* getLogo() const noexcept                       { return logo.get(); }
+    const PictureQueue& getPictureQueue() const noexcept     { return pictureQueue; }
     /** The latest download, or null before the first. */
     DownloadSession* getSession() const noexcept             { return sessions.getLast(); }
     /** Every download that is not over: the latest and those whose installers still run. */
@@ -120,7 +122,10 @@ private:
     void replaceCatalogue (juce::Array<FileListStruct>&& entries);
     void setTitleText (const juce::String& text);
     void onControlValueChange (const juce::String& productCode, const juce::String& componentID, double value);
-    void addTile (const FileListStruct& entry, const juce::Image& tileImage, const juce::String& caption);
+    void pictureArrived (PictureQueue::Picture&& picture);
+    ClickableImage* addTile (const FileListStruct& entry, const juce::Image& tileImage, const juce::String& caption);
+    bool isNearTheView (const juce::Component& tile) const;
+    void updateTilePictures();
     void tileClicked (const juce::String& componentID, const juce::String& caption);
     void sessionFinished (DownloadSession* session, const DownloadSession::Result& result);
     void removeFinishedSessions();
@@ -148,6 +153,19 @@ private:
     std::unique_ptr<COzmLogo> logo;
     juce::Component tileContainer;
     juce::Viewport tileViewport;
+
+    /** Tells the main component when the tile container moves (the view scrolls) or grows. */
+    struct TileContainerWatcher  : public juce::ComponentListener
+    {
+        std::function<void()> onMove;
+        void componentMovedOrResized (juce::Component&, bool wasMoved, bool) override
+        {
+            if (wasMoved && onMove != nullptr)
+                onMove();
+        }
+    };
+
+    TileContainerWatcher tileContainerWatcher;
     OzmCustomComboBox* extraFileList = nullptr;
     juce::Array<FileListStruct> catalogue;
     juce::File keptCatalogueFile { KeptCatalogue::defaultFile() };
@@ -156,7 +174,7 @@ private:
     juce::String onlineTitleText;           // the title line when the catalogue is current
     std::unique_ptr<AsyncHttpStringGet> textRequest;
     juce::OwnedArray<DownloadSession> sessions;
-    juce::OwnedArray<AsyncImageDownloader> imageDownloaders;
+    PictureQueue pictureQueue;
     juce::OwnedArray<ClickableImage> tiles;
     std::unique_ptr<SearchController> searchController;
     std::unique_ptr<juce::FileChooser> folderChooser;

@@ -3,11 +3,13 @@
 
 AsyncHttpStringGet::AsyncHttpStringGet (const juce::String& addressToFetch,
                                         std::function<void (const juce::String&)> replyHandler,
-                                        int timeoutInSeconds)
+                                        int timeoutInSeconds,
+                                        size_t replyLimit)
     : juce::Thread ("AsyncHttpGet"),
       onReply (std::move (replyHandler)),
       address (addressToFetch),
       timeoutSeconds (timeoutInSeconds),
+      maximumReplyBytes (replyLimit),
       request (std::make_shared<DetachedWebRequest>())
 {
     addActionListener (this);
@@ -18,11 +20,11 @@ AsyncHttpStringGet::AsyncHttpStringGet (const juce::String& addressToFetch,
 
 AsyncHttpStringGet::~AsyncHttpStringGet()
 {
-    // Abandon the network call first so that the worker, which only waits for
-    // it, leaves well within the 100 ms.
+    // Abandon the network call first: the worker, which only waits for it in
+    // short steps, then leaves at once, so the wait without a limit is short.
     signalThreadShouldExit();
     request->cancel();
-    stopThread (100);
+    stopThread (-1);
     stopTimer();
     removeActionListener (this);
 }
@@ -36,6 +38,7 @@ void AsyncHttpStringGet::run()
     options.extraHeaders = userAgentHeader;
     options.connectionTimeoutMs = timeoutSeconds * 1000;
     options.readBodyOnlyOnStatus200 = true;
+    options.maximumBodyBytes = maximumReplyBytes;
     options.threadName = getThreadName();
 
     const auto* result = request->fetchFor (*this, juce::URL (address), options);

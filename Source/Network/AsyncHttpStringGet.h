@@ -31,12 +31,21 @@ class AsyncHttpStringGet  : public juce::Thread,
                             public juce::Timer
 {
 public:
-    /** Starts fetching the address; the time-out is given in seconds. */
+    /** Starts fetching the address; the time-out is given in seconds. A body
+        longer than maximumReplyBytes fails the request: nothing is delivered
+        for it, so only the time-out reports. */
     AsyncHttpStringGet (const juce::String& address,
                         std::function<void (const juce::String&)> onReply,
-                        int timeoutSeconds);
+                        int timeoutSeconds,
+                        size_t maximumReplyBytes = textReplyLimit);
 
-    /** Stops the worker (waiting at most 100 ms) and the timer. */
+    /** The limit of a reply that is not a catalogue (a counter reply). */
+    static constexpr size_t textReplyLimit = 1024 * 1024;
+
+    /** The limit of the catalogue reply. */
+    static constexpr size_t catalogueReplyLimit = 16 * 1024 * 1024;
+
+    /** Stops the worker and the timer; returns at once. */
     ~AsyncHttpStringGet() override;
 
     /** The reply handler, called on the message thread. */
@@ -47,6 +56,9 @@ public:
 
     /** Seconds until "Error TIMEOUT" is reported. */
     const int timeoutSeconds;
+
+    /** The longest body accepted. */
+    const size_t maximumReplyBytes;
 
     /** Timer ticks since construction (the time-out counts them). */
     int elapsedSeconds = 0;

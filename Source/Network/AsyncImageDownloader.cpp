@@ -1,7 +1,7 @@
 #include "Network/AsyncImageDownloader.h"
 #include "Catalogue/PictureCache.h"
 #include "Network/DetachedWebRequest.h"
-#include "Network/GifDecoder.h"
+#include "Network/PictureData.h"
 
 AsyncImageDownloader::AsyncImageDownloader (const juce::String& nameOfThread)
     : juce::Thread (nameOfThread),
@@ -15,7 +15,7 @@ AsyncImageDownloader::~AsyncImageDownloader()
     // stop request (or give up waiting for the message-manager lock in onImage).
     signalThreadShouldExit();
     request->cancel();
-    stopThread (100);
+    stopThread (-1);
 }
 
 juce::Image AsyncImageDownloader::decodePicture (const juce::MemoryBlock& data)
@@ -23,12 +23,7 @@ juce::Image AsyncImageDownloader::decodePicture (const juce::MemoryBlock& data)
     if (data.getSize() <= 4)
         return {};
 
-    // GIF goes through our own reader: the framework's reads before the start
-    // of its buffer on every file.
-    if (GifDecoder::isGif (data.getData(), data.getSize()))
-        return GifDecoder::decode (data.getData(), data.getSize());
-
-    return juce::ImageFileFormat::loadFrom (data.getData(), data.getSize());
+    return PictureData::decode (data.getData(), data.getSize());
 }
 
 void AsyncImageDownloader::run()
@@ -38,6 +33,7 @@ void AsyncImageDownloader::run()
 
     DetachedWebRequest::Options options;
     options.threadName = getThreadName();
+    options.maximumBodyBytes = DetachedWebRequest::pictureLimit;
 
     // A kept picture is shown at once; the request then only asks whether it changed.
     std::optional<PictureCache::Entry> kept;
@@ -66,33 +62,47 @@ void AsyncImageDownloader::run()
         }
     }
 
-    const auto* result = request->fetchFor (*this, juce::URL (address), options);
-
-    if (result == nullptr)
-        return;     // unreachable: a kept picture stays as it is
-
-    if (kept.has_value())
+    // A new picture is decoded (and kept) on the request's detached thread,
+    // so that this thread only waits and a destructor never waits for a decoder.
+    struct Fetched
     {
-        if (result->statusCode == 304)
-        {
-            cache->markUsed (address);
+        bool show = false;
+        juce::Image image;
+    };
+
+    auto fetched = std::make_shared<Fetched>();
+
+    options.processResult = [fetched, kept, keeper = cache, url = address] (DetachedWebRequest::Result& result)
+    {
+        if (! result.streamOpened)
             return;
+
+        if (kept.has_value())
+        {
+            if (result.statusCode == 304)
+            {
+                keeper->markUsed (url);
+                return;
+            }
+
+            // Anything but a new picture keeps the one shown.
+            if (result.statusCode != 200 || result.body == kept->data)
+                return;
         }
 
-        // Anything but a new picture keeps the one shown.
-        if (result->statusCode != 200 || result->body == kept->data)
-            return;
-    }
+        fetched->image = decodePicture (result.body);
 
-    auto fetched = decodePicture (result->body);
+        if (keeper != nullptr && result.statusCode == 200 && fetched->image.isValid())
+            keeper->store (url, result.body, result.headers["ETag"], result.headers["Last-Modified"]);
 
-    if (cache != nullptr && result->statusCode == 200 && fetched.isValid())
-        cache->store (address, result->body, result->headers["ETag"], result->headers["Last-Modified"]);
+        fetched->show = ! kept.has_value() || fetched->image.isValid();
+        result.body.reset();
+    };
 
-    if (kept.has_value() && ! fetched.isValid())
-        return;
+    if (request->fetchFor (*this, juce::URL (address), options) == nullptr || ! fetched->show)
+        return;     // unreachable, unchanged or undecodable: a kept picture stays as it is
 
-    image = fetched;
+    image = fetched->image;
 
     if (threadShouldExit())
         return;

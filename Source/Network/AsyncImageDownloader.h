@@ -36,7 +36,7 @@ public:
     /** Names the thread; the program uses "AsyncImageDownloader___" followed by the address. */
     explicit AsyncImageDownloader (const juce::String& nameOfThread);
 
-    /** Stops the thread, waiting at most 100 ms. */
+    /** Abandons the network call and waits for the thread, which notices at once. */
     ~AsyncImageDownloader() override;
 
     /** Called on this thread with the decoded picture or a null image. Set before the thread starts. */
@@ -51,7 +51,8 @@ public:
     /** Where pictures are kept between starts; none: every picture is fetched. Set before the thread starts. */
     std::shared_ptr<PictureCache> cache;
 
-    /** Decodes picture data as the downloader does: null for 4 bytes or fewer or an unknown format. */
+    /** Decodes picture data as the downloader does: null for 4 bytes or fewer,
+        an unknown format, or a header of more than 4096 pixels on a side. */
     static juce::Image decodePicture (const juce::MemoryBlock& data);
 
     //==============================================================================

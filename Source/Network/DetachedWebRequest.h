@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <juce_core/juce_core.h>
@@ -16,12 +17,28 @@
     cancel it and leave at once. The detached thread shares only this object
     (through a shared pointer) and ends by itself once the network call returns.
 
+    Only http and https addresses are fetched, and redirects (at most
+    maximumRedirects) are followed here rather than by the network layer, so
+    that a redirect to any other scheme is refused as well. The body is read
+    in steps up to a limit: past it the reading stops and the request fails,
+    so an endless body cannot grow memory.
+
     Create it with std::make_shared, start it once, then poll or wait for it.
     cancel() may be called from any thread at any time, before or after start().
 */
 class DetachedWebRequest  : public std::enable_shared_from_this<DetachedWebRequest>
 {
 public:
+    /** Body limits: a catalogue, a picture and any other text reply. */
+    static constexpr size_t catalogueLimit = 16 * 1024 * 1024,
+                            pictureLimit   = 8 * 1024 * 1024,
+                            textReplyLimit = 1024 * 1024;
+
+    /** Redirects followed before the request fails. */
+    static constexpr int maximumRedirects = 5;
+
+    struct Result;
+
     /** What a request is sent with. */
     struct Options
     {
@@ -34,6 +51,15 @@ public:
         /** When set, the body is read only when the status is 200. */
         bool readBodyOnlyOnStatus200 = false;
 
+        /** The most body bytes accepted; a longer body fails the request. */
+        size_t maximumBodyBytes = textReplyLimit;
+
+        /** Called on the detached thread with the result, whether or not a
+            stream was opened, unless the request was cancelled, and before
+            the request counts as finished: the place for work on the body
+            (such as decoding) that must not run on its owner's thread. */
+        std::function<void (Result&)> processResult;
+
         /** Name of the detached thread. */
         juce::String threadName { "DetachedWebRequest" };
     };
@@ -41,8 +67,13 @@ public:
     /** The outcome; complete once isFinished() returns true. */
     struct Result
     {
-        /** False when no stream could be opened (refused, unreachable, broken before the headers). */
+        /** False when no stream could be opened (refused, unreachable, broken
+            before the headers, not http or https, too many redirects) or the
+            body was longer than the limit. */
         bool streamOpened = false;
+
+        /** The body was longer than Options::maximumBodyBytes; reading stopped there. */
+        bool bodyTooLarge = false;
 
         /** The response status; meaningful when streamOpened is set. */
         int statusCode = 0;
@@ -86,6 +117,14 @@ public:
 
     /** The number of detached request threads still running in the process. */
     static int getNumRunningThreads() noexcept;
+
+    /** True for an address that begins with "http://" or "https://", in any letter case. */
+    static bool isHttpAddress (const juce::String& address);
+
+    /** The address a redirect's Location value leads to from `from`: absolute,
+        scheme-relative ("//host/..."), host-relative ("/...") or relative to
+        the folder of `from`. */
+    static juce::String resolveRedirect (const juce::String& from, const juce::String& location);
 
 private:
     static void perform (std::shared_ptr<DetachedWebRequest> self, juce::URL url, Options options);

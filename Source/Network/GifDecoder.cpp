@@ -214,8 +214,9 @@ bool isGif (const void* data, size_t size) noexcept
 
 juce::Image decode (const void* data, size_t size)
 {
-    // Larger screens are refused rather than allocated: no picture tile needs them.
-    constexpr juce::int64 maxPixels = 8192 * 8192;
+    // Larger screens and pictures are refused rather than allocated: no
+    // picture tile needs them.
+    constexpr int maxSide = 4096;
 
     if (data == nullptr || ! isGif (data, size))
         return {};
@@ -228,7 +229,7 @@ juce::Image decode (const void* data, size_t size)
     const int screenFlags = in.byte();
 
     if (screenWidth <= 0 || screenHeight <= 0 || screenFlags < 0 || ! in.skip (2)
-         || (juce::int64) screenWidth * screenHeight > maxPixels)
+         || screenWidth > maxSide || screenHeight > maxSide)
         return {};
 
     Palette globalPalette;
@@ -270,7 +271,7 @@ juce::Image decode (const void* data, size_t size)
         const int height = in.shortLE();
         const int imageFlags = in.byte();
 
-        if (imageFlags < 0 || width <= 0 || height <= 0)
+        if (imageFlags < 0 || width <= 0 || height <= 0 || width > maxSide || height > maxSide)
             return {};
 
         Palette localPalette;
@@ -289,9 +290,6 @@ juce::Image decode (const void* data, size_t size)
 
         std::vector<int> indices;
         const auto pixelCount = (size_t) width * (size_t) height;
-
-        if ((juce::int64) pixelCount > maxPixels)
-            return {};
 
         indices.reserve (juce::jmin (pixelCount, lzwData.size() * 8));
         decodeLzw (lzwData, minimumCodeSize, indices, pixelCount);

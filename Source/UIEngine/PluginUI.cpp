@@ -2,10 +2,13 @@
 
 #include "Resources/EmbeddedResources.h"
 #include <cmath>
+#include <limits>
 
 #include "UIEngine/ControlFactory.h"
+#include "UIEngine/ControlTypes/ControlTypes.h"
 #include "UIEngine/LayoutExpression.h"
 #include "UIEngine/UIDescription.h"
+#include "Catalogue/SafeXml.h"
 
 namespace
 {
@@ -114,9 +117,7 @@ PluginUI::~PluginUI()
 //==============================================================================
 void PluginUI::ParseXmlUI (const juce::String& description)
 {
-    juce::XmlDocument document (description);
-    document.setEmptyTextElementsIgnored (true);
-    const auto root = document.getDocumentElement();
+    const auto root = SafeXml::parse (description);
 
     if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("Product"))
         return;
@@ -289,6 +290,10 @@ void PluginUI::Update (const juce::String& componentID, double value, juce::Noti
     const bool on = value >= 0.5;
     const int itemId = toItemId (value);
 
+    // For controls that hold a float: a value beyond its range goes to its end.
+    const auto floatValue = (float) juce::jlimit ((double) std::numeric_limits<float>::lowest(),
+                                                  (double) std::numeric_limits<float>::max(), value);
+
     // Applies set to every control of the list whose component ID matches.
     auto setEach = [&componentID] (auto& list, auto&& set)
     {
@@ -322,9 +327,13 @@ void PluginUI::Update (const juce::String& componentID, double value, juce::Noti
 
     setEach (lists.needleMeters, [&] (NeedleVuMeter& meter) { meter.setValue (value); });             // meters
 
-    // image slide selectors (selectors)
+    setEach (lists.imageSlideSelectors, [&] (OzmImageSlideSelector& selector)    // selectors
+    {
+        if (const auto page = selector.pageForValue (value); page != selector.selectedIndex)
+            selector.jumpToPage (page);
+    });
 
-    setEach (lists.imageAnimations, [&] (ImgAnimation& animation) { animation.setValue ((float) value); });   // meters
+    setEach (lists.imageAnimations, [&] (ImgAnimation& animation) { animation.setValue (floatValue); });   // meters
 
     setEach (lists.barMeters, [&] (OzmVuMeter2& meter) { meter.setValue (value); });                // meters
 
@@ -336,7 +345,39 @@ void PluginUI::Update (const juce::String& componentID, double value, juce::Noti
         led.repaint();
     });
 
-    // roller boxes (selectors)
+    setEach (lists.rollerBoxes, [&] (OzmRollerBox& box)                            // selectors
+    {
+        // A value naming no item leaves the box as it is.
+        if (box.setSelectedId (itemId) && notification != juce::dontSendNotification && box.onSelect != nullptr)
+            box.onSelect (itemId);
+    });
+
+    // A slide menu opens for values of 0.5 and above and closes without a
+    // choice below; nothing else opens it.
+    setEach (lists.slideMenus, [&] (OzmSlideMenu& menu)                            // selectors
+    {
+        const bool open = menu.isVisible() && menu.selectedIndex == -1;
+
+        if (on && ! open)
+            menu.showMenu();
+        else if (! on && open)
+            menu.closeMenu();
+    });
+
+    // A pad is set one axis at a time, through the IDs its axes report under.
+    for (auto* pad : lists.xyPads)                                                  // selectors
+    {
+        if (componentID.isEmpty())
+            break;
+
+        const auto& properties = pad->getProperties();
+
+        if (properties[ControlTypes::padParameterX].toString() == componentID)
+            pad->setValue (floatValue, pad->valueXY.y);
+
+        if (properties[ControlTypes::padParameterY].toString() == componentID)
+            pad->setValue (pad->valueXY.x, floatValue);
+    }
 
     for (auto* included : lists.includedEngines)
         included->Update (componentID, value, notification);

@@ -11,6 +11,10 @@
 #include "Widgets/OzmDropShadower.h"
 #include "Widgets/OzmHtmlTextEdit.h"
 #include "Widgets/MetersAndAnimation.h"
+#include "Widgets/OzmImageSlideSelector.h"
+#include "Widgets/OzmPadXY.h"
+#include "Widgets/OzmRollerBox.h"
+#include "Widgets/OzmSlideMenu.h"
 #include "Widgets/OzmRealisticLED.h"
 #include "Widgets/SingleFrameImgButton.h"
 
@@ -81,21 +85,21 @@ public:
         juce::OwnedArray<juce::Button> textButtons;               // 11 TextButton, RadioButton
         juce::OwnedArray<juce::Label> labels;                     // 12 Label and every attached label
         juce::OwnedArray<juce::ImageComponent> backgroundImages;  // 13 panel backgrounds
-        juce::OwnedArray<juce::Component> xyPads;                 // 14 PadXY
+        juce::OwnedArray<OzmPadXY> xyPads;                        // 14 PadXY
         juce::OwnedArray<NeedleVuMeter> needleMeters;             // 15 NeedleVuMeter
         juce::OwnedArray<OzmHtmlTextEdit> htmlViews;                // 16 HtmlView
         juce::OwnedArray<juce::Component> tableLists;             // 17 TableList
-        juce::OwnedArray<juce::Component> imageSlideSelectors;    // 18 ImgSlideSelector
+        juce::OwnedArray<OzmImageSlideSelector> imageSlideSelectors; // 18 ImgSlideSelector
         juce::OwnedArray<juce::Component> textFields;             // 19 TextField
         juce::OwnedArray<juce::TextEditor> textEditors;           // 20 TextEditor
         juce::OwnedArray<juce::Component> keyboards;              // 21 Keyboard
         juce::OwnedArray<OzmVuMeter2> barMeters;                  // 22 vuMeter
         juce::OwnedArray<OzmVuMeter3> threeColourMeters;          // 23 vuMeter3
         juce::OwnedArray<ImgAnimation> imageAnimations;            // 24 ImgAnimation
-        juce::OwnedArray<juce::Component> slideMenus;             // 25 SlideMenu
+        juce::OwnedArray<OzmSlideMenu> slideMenus;                // 25 SlideMenu
         juce::OwnedArray<OzmRealisticLED> leds;                // 26 LED
         juce::OwnedArray<OzmDropShadower> dropShadows;         // 27 drop shadows
-        juce::OwnedArray<juce::Component> rollerBoxes;            // 28 RollerBox
+        juce::OwnedArray<OzmRollerBox> rollerBoxes;               // 28 RollerBox
         juce::OwnedArray<PluginUI> includedEngines;               // 29 Include
         juce::OwnedArray<juce::Component> webBrowsers;            // 30 CustomWebBrowser
     };

@@ -1,4 +1,5 @@
 #include "Widgets/HtmlMarkupParser.h"
+#include "Network/PictureData.h"
 
 #include "Resources/EmbeddedResources.h"
 #include <cmath>
@@ -707,7 +708,8 @@ juce::MemoryBlock HtmlMarkupParser::loadPictureData (const juce::String& src, bo
     const auto folder = pictureFolder == juce::File() ? juce::File::getCurrentWorkingDirectory() : pictureFolder;
     const auto file = folder.getChildFile (src);
 
-    if (! file.isAChildOf (folder) || ! file.existsAsFile())
+    // A picture file larger than any picture the view can show is not read.
+    if (! file.isAChildOf (folder) || ! file.existsAsFile() || file.getSize() > 8 * 1024 * 1024)
         return {};
 
     juce::MemoryBlock data;
@@ -734,7 +736,7 @@ void HtmlMarkupParser::handlePicture (const juce::String& tag)
     Picture picture;
     picture.src = src;
     picture.image = fromResource ? juce::ImageCache::getFromMemory (resourceData, resourceSize)
-                                 : juce::ImageFileFormat::loadFrom (fileData.getData(), fileData.getSize());
+                                 : PictureData::decode (fileData.getData(), fileData.getSize());
     picture.width = picture.image.getWidth();
     picture.height = picture.image.getHeight();
 

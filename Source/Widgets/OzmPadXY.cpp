@@ -67,7 +67,9 @@ juce::Point<float> OzmPadXY::valueForKnobPosition (juce::Point<int> position) co
 
 void OzmPadXY::setValue (float valueX, float valueY)
 {
-    valueXY = { valueX, valueY };
+    // An undefined or infinite value shows (and keeps) the range's start.
+    auto finiteOrMinimum = [this] (float v) { return std::isfinite (v) ? v : minValue; };
+    valueXY = { finiteOrMinimum (valueX), finiteOrMinimum (valueY) };
 
     const Axis x { getWidth(), marginX, knobSize.x / 2 };
     const Axis y { getHeight(), marginY, knobSize.y / 2 };

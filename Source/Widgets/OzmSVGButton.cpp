@@ -1,6 +1,7 @@
 #include "Widgets/OzmSVGButton.h"
 
 #include "Widgets/ColourContrast.h"
+#include "Catalogue/SafeXml.h"
 
 namespace
 {
@@ -46,7 +47,7 @@ bool OzmSVGButton::setSVG (const juce::String& svgDocument)
     unscaledOutline.clear();
     outlinePath.clear();
 
-    auto xml = juce::parseXML (svgDocument);
+    auto xml = SafeXml::parse (svgDocument);
 
     if (xml == nullptr)
         return false;

@@ -93,7 +93,7 @@ void OzmSlideMenu::MenuSeparator::paintOverChildren (juce::Graphics& g)
 
 //==============================================================================
 OzmSlideMenu::OzmSlideMenu (int width, int height, const juce::String& title, bool blur)
-    : panelHeight (juce::jmax (0, height)), useBlur (blur)
+    : panelHeight (juce::jlimit (0, maxPanelSize, height)), useBlur (blur)
 {
     setSize (juce::jmax (0, width), juce::jmax (0, height));
     setWantsKeyboardFocus (true);
@@ -142,8 +142,8 @@ void OzmSlideMenu::setItemHeight (int height, int spacingPercent)
 
 void OzmSlideMenu::setMenuSize (int width, int height)
 {
-    width = juce::jmax (0, width);
-    height = juce::jmax (0, height);
+    width = juce::jlimit (0, maxPanelSize, width);
+    height = juce::jlimit (0, maxPanelSize, height);
     panelWidth = width;
     panelHeight = height;
     closedBounds = { -width, 0, width, height };

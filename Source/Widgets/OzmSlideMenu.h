@@ -105,7 +105,8 @@ public:
         spacing before each entry as a percentage of that height, limited to 0..50. */
     void setItemHeight (int height, int spacingPercent);
 
-    /** Sets the panel's size; the panel is moved out of view and the menu hides. */
+    /** Sets the panel's size, each side held within 0..maxPanelSize; the panel
+        is moved out of view and the menu hides. */
     void setMenuSize (int width, int height);
 
     /** Appends an entry. A text beginning with "-" makes a separator whose
@@ -157,7 +158,11 @@ public:
 
     juce::ComponentAnimator animator;
 
-    static constexpr int maxItemHeight = 1 << 16;
+    /** The largest entry height and panel side: sizes come from a description,
+        and the framework's scan conversion works in 24.8 fixed point, so a
+        shape much larger than any screen would overflow when painted. */
+    static constexpr int maxItemHeight = 1 << 14;
+    static constexpr int maxPanelSize = 1 << 14;
 
 private:
     void startClosing();

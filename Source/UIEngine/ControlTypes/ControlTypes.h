@@ -33,6 +33,11 @@ namespace ControlTypes
     /** SlideMenu, RollerBox, ImgSlideSelector, PadXY (SelectorTypes.cpp). */
     const Table& selectorTypes();
 
+    /** The component properties in which an XY pad keeps the IDs its two
+        axes report under (and are set through by PluginUI::Update). */
+    constexpr const char* padParameterX = "ParameterID_X";
+    constexpr const char* padParameterY = "ParameterID_Y";
+
     /** Include, Group, Keyboard, CustomWebBrowser (SpecialTypes.cpp). */
     const Table& specialTypes();
 }
