@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang in build-fuzz and runs each one for a
-# bounded time (TARNWICK_FUZZ_SECONDS, default 8) on its seed corpus and the
+# bounded time (TARNWICK_FUZZ_SECONDS, default 30) on its seed corpus and the
 # kept regression inputs. A crash fails the script; the input that caused it
 # is left in build-fuzz/artifacts/ (keep it in Fuzz/regressions/ once fixed).
 #   scripts/fuzz.sh [target...]     (default: every target)
@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
 
-seconds="${TARNWICK_FUZZ_SECONDS:-8}"
+seconds="${TARNWICK_FUZZ_SECONDS:-30}"
 build=build-fuzz
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(catalogue info_plist picture_header ui_description)

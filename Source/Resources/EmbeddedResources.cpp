@@ -1,15 +1,9 @@
 #include "Resources/EmbeddedResources.h"
 
-#include <BinaryData.h>
 #include <cstring>
 
 namespace EmbeddedResources
 {
-Lookup builtIn()
-{
-    return [] (const char* name, int& size) { return BinaryData::getNamedResource (name, size); };
-}
-
 juce::String nameFor (const juce::String& fileName)
 {
     return fileName.replace (".", "_").removeCharacters ("-");
