@@ -379,6 +379,8 @@ void PluginUI::Update (const juce::String& componentID, double value, juce::Noti
             pad->setValue (pad->valueXY.x, floatValue);
     }
 
+    // Table lists, text fields, keyboards and web views hold no value for Update to set.
+
     for (auto* included : lists.includedEngines)
         included->Update (componentID, value, notification);
 }

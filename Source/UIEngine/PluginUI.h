@@ -6,7 +6,9 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include "Widgets/MidiKeyboardWithOverlays.h"
 #include "Widgets/OzmCustomComboBox.h"
+#include "Widgets/OzmCustomWebBrowser.h"
 #include "Widgets/OzmCustomGroupComponent.h"
 #include "Widgets/OzmDropShadower.h"
 #include "Widgets/OzmHtmlTextEdit.h"
@@ -15,8 +17,10 @@
 #include "Widgets/OzmPadXY.h"
 #include "Widgets/OzmRollerBox.h"
 #include "Widgets/OzmSlideMenu.h"
+#include "Widgets/OzmTableList.h"
 #include "Widgets/OzmRealisticLED.h"
 #include "Widgets/SingleFrameImgButton.h"
+#include "Widgets/TextFieldWithLabel.h"
 
 /**
     The user-interface engine: builds a whole interface from an XML UI
@@ -68,8 +72,7 @@ public:
     //==============================================================================
     /** The owning lists of everything the engine builds, in the order in which
         lookups walk them. Destroyed from the last to the first, each from its
-        last element to its first, so controls go before the panels they sit on.
-        Lists whose widget class is still to come hold juce::Component. */
+        last element to its first, so controls go before the panels they sit on. */
     struct ComponentLists
     {
         juce::OwnedArray<juce::Component> panels;                 //  1 Panel
@@ -88,11 +91,11 @@ public:
         juce::OwnedArray<OzmPadXY> xyPads;                        // 14 PadXY
         juce::OwnedArray<NeedleVuMeter> needleMeters;             // 15 NeedleVuMeter
         juce::OwnedArray<OzmHtmlTextEdit> htmlViews;                // 16 HtmlView
-        juce::OwnedArray<juce::Component> tableLists;             // 17 TableList
+        juce::OwnedArray<OzmTableList> tableLists;                 // 17 TableList
         juce::OwnedArray<OzmImageSlideSelector> imageSlideSelectors; // 18 ImgSlideSelector
-        juce::OwnedArray<juce::Component> textFields;             // 19 TextField
+        juce::OwnedArray<TextFieldWithLabel> textFields;           // 19 TextField
         juce::OwnedArray<juce::TextEditor> textEditors;           // 20 TextEditor
-        juce::OwnedArray<juce::Component> keyboards;              // 21 Keyboard
+        juce::OwnedArray<MidiKeyboardWithOverlays> keyboards;      // 21 Keyboard
         juce::OwnedArray<OzmVuMeter2> barMeters;                  // 22 vuMeter
         juce::OwnedArray<OzmVuMeter3> threeColourMeters;          // 23 vuMeter3
         juce::OwnedArray<ImgAnimation> imageAnimations;            // 24 ImgAnimation
@@ -101,7 +104,7 @@ public:
         juce::OwnedArray<OzmDropShadower> dropShadows;         // 27 drop shadows
         juce::OwnedArray<OzmRollerBox> rollerBoxes;               // 28 RollerBox
         juce::OwnedArray<PluginUI> includedEngines;               // 29 Include
-        juce::OwnedArray<juce::Component> webBrowsers;            // 30 CustomWebBrowser
+        juce::OwnedArray<OzmCustomWebBrowser> webBrowsers;         // 30 CustomWebBrowser
     };
 
     /** Looks up an embedded resource by name: returns its data and sets its size,

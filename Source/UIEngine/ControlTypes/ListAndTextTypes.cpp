@@ -5,6 +5,8 @@
 #include "UIEngine/PluginUI.h"
 #include "Widgets/OzmCustomComboBox.h"
 #include "Widgets/OzmHtmlTextEdit.h"
+#include "Widgets/OzmTableList.h"
+#include "Widgets/TextFieldWithLabel.h"
 #include "Widgets/WidgetMouse.h"
 
 namespace
@@ -216,6 +218,69 @@ struct ListAndTextTypes : ControlFactory
         attachLabel (engine, editor, param, labelOnLeft (attributes.getStringAttribute ("LabelPosition", "Top")));
     }
 
+    static void buildTableList (PluginUI& engine, const ControlSpec& param, const juce::XmlElement* typeElement)
+    {
+        jassert (typeElement != nullptr);
+        auto& attributes = *typeElement;
+
+        auto& list = add (engine.getComponentLists().tableLists, std::make_unique<OzmTableList>(), param);
+        list.setComponentID (param.id);
+        list.setTitle (param.title);
+        place (list, param);
+
+        list.table.setHeaderHeight (juce::jlimit (0, maxExtent, UIDescription::readInt (attributes, "HeaderHeight", 0)));
+
+        // A row height of 0 (the default) keeps the table's own row height.
+        if (const auto rowHeight = UIDescription::readInt (attributes, "RowHeight", 0); rowHeight > 0)
+            list.setRowHeight (juce::jmin (rowHeight, maxExtent));
+
+        const auto selection = attributes.getStringAttribute ("AllowSelection");
+        const auto single = selection.equalsIgnoreCase ("Single");
+        const auto multi = selection.equalsIgnoreCase ("Multi");
+        list.selectionAllowed = single || multi;
+        list.table.setMultipleSelectionEnabled (multi);
+
+        list.setMobileStyle (attributes.getBoolAttribute ("MobileStyle", false));
+        list.setColour (juce::ListBox::backgroundColourId,
+                        UIDescription::parseColour (attributes.getStringAttribute ("BackgroundColor", "0xFF000000")));
+        list.readOnly = attributes.getBoolAttribute ("ReadOnly", false);
+        list.rowDragDelay = juce::jmax (0, UIDescription::readInt (attributes, "RowDragDelay", 0));
+
+        list.table.updateContent();
+        list.table.deselectAllRows();
+
+        for (auto* column : attributes.getChildIterator())
+            if (column->getTagName() == "Column")
+                list.addColumn (column->getStringAttribute ("Title"),
+                                juce::jlimit (0, maxExtent, UIDescription::readInt (*column, "Width", 0)),
+                                column->getBoolAttribute ("Sortable", false),
+                                column->getStringAttribute ("ToolTip"),
+                                column->getBoolAttribute ("ReadOnly", false));
+    }
+
+    static void buildTextField (PluginUI& engine, const ControlSpec& param, const juce::XmlElement* typeElement)
+    {
+        jassert (typeElement != nullptr);
+        auto& attributes = *typeElement;
+
+        // A negative label width would lay the label over the editor.
+        const auto labelWidth = juce::jlimit (0, maxExtent, UIDescription::readInt (attributes, "LabelWidth", 0));
+
+        auto field = std::make_unique<TextFieldWithLabel> (param.id, param.label, juce::String(), labelWidth,
+                                                           param.bounds.getWidth(), param.bounds.getHeight());
+        field->editor.setInputRestrictions (juce::jmax (0, UIDescription::readInt (attributes, "MaxLength", 0)),
+                                            attributes.getStringAttribute ("InputRestriction"));
+
+        auto& added = add (engine.getComponentLists().textFields, std::move (field), param);
+        added.setComponentID (param.id);
+        added.setTitle (param.title);
+        added.setTopLeftPosition (param.bounds.getPosition());
+    }
+
+    /** Sizes read from a description are held below this, far beyond any
+        window, so that sums of them cannot overflow. */
+    static constexpr int maxExtent = 1 << 16;
+
     /** The text inside a Parameter: trimmed, tabs removed (line breaks stay). */
     static juce::String parameterText (const ControlSpec& param)
     {
@@ -238,6 +303,8 @@ const ControlTypes::Table& ControlTypes::listAndTextTypes()
         { "HtmlView",       ListAndTextTypes::buildHtmlView,       true },
         { "ComboBox",       ListAndTextTypes::buildComboBox,       true },
         { "TextEditor",     ListAndTextTypes::buildTextEditor,     true },
+        { "TableList",      ListAndTextTypes::buildTableList,      true },
+        { "TextField",      ListAndTextTypes::buildTextField,      true },
     };
 
     return table;
