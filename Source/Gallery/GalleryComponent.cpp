@@ -105,6 +105,7 @@ void GalleryComponent::build (const juce::String& descriptionText)
     {
         valueLine.setText (id + " = " + juce::String (value, 3).trimCharactersAtEnd ("0").trimCharactersAtEnd ("."),
                            juce::dontSendNotification);
+        resized();
 
         if (onValueChange != nullptr)
             onValueChange (engine, id, value);
@@ -259,7 +260,8 @@ void GalleryComponent::resized()
         engine->setTopLeftPosition (0, 0);
 
     auto line = getLocalBounds().removeFromBottom (statusHeight);
-    valueLine.setBounds (line.removeFromRight (juce::jmin (220, line.getWidth() / 3)));
+    // The value line takes room only once a control has reported something.
+    valueLine.setBounds (line.removeFromRight (valueLine.getText().isEmpty() ? 0 : juce::jmin (220, line.getWidth() / 3)));
     status.setBounds (line);
 }
 
