@@ -9,6 +9,7 @@
 
 #include "Gallery/GalleryComponent.h"
 #include "Gallery/GalleryResources.h"
+#include "Platform/Platform.h"
 
 namespace
 {
@@ -80,4 +81,12 @@ private:
 };
 }
 
-START_JUCE_APPLICATION (GalleryApplication)
+// The web view's helper process, when this start is one, is handed over
+// first; otherwise the gallery runs.
+int main (int argc, char* argv[])
+{
+    Platform::runWebViewHelperIfAsked (argc, argv);
+
+    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return new GalleryApplication(); };
+    return juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));
+}
