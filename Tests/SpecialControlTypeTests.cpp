@@ -55,6 +55,7 @@ protected:
         engine = std::make_unique<PluginUI>();
         engine->resourceLookup = TestSupport::lookupIn (resources);
         engine->setVisible (true);
+        engine->onBuildProblem = [this] (const PluginUI::BuildProblem& problem) { problems.add (problem.describe()); };
         engine->ParseXmlUI (description);
         engine->onMidiMessage = [this] (const juce::MidiMessage& m) { midi.push_back (m); };
         engine->onValueChange = [this] (const juce::String&, const juce::String& id, double value)
@@ -85,6 +86,7 @@ protected:
     std::unique_ptr<WidgetTest::DesktopMouse> mouse;
     std::vector<juce::MidiMessage> midi;
     juce::StringArray values;
+    juce::StringArray problems;
 };
 
 bool scrollButtonShown (juce::Component& keyboard)
@@ -217,6 +219,15 @@ TEST_F (SpecialControlTypeTest, CustomWebBrowserWritesItsPageFromTheDescriptions
     const auto files = folder.findChildFiles (juce::File::findFiles, false, "*.html");
     ASSERT_EQ (files.size(), 1);
     EXPECT_EQ (files[0].loadFileAsString(), page);
+    EXPECT_TRUE (problems.isEmpty()) << problems.joinIntoString ("; ");
+}
+
+TEST_F (SpecialControlTypeTest, AWebPageThatIsNotThereIsReportedAndShownEmpty)
+{
+    build (product (control ("web", "CustomWebBrowser", place, "src='missing.html'")));
+    ASSERT_NE (find<OzmCustomWebBrowser> ("web"), nullptr);
+    ASSERT_EQ (problems.size(), 1);
+    EXPECT_TRUE (problems[0].contains ("missing.html")) << problems[0];
 }
 
 //==============================================================================

@@ -117,8 +117,16 @@ struct SpecialTypes : ControlFactory
         added.setComponentID (param.id);
         place (added, param);
 
-        if (const auto source = typeElement->getStringAttribute ("src"); source.isNotEmpty())
-            added.loadFromResources (source);
+        const auto source = typeElement->getStringAttribute ("src");
+
+        if (source.isEmpty())
+            return;
+
+        // A page that is not there is shown empty, and reported.
+        if (added.fileToData (source).isEmpty())
+            reportMissingResource (engine, source);
+
+        added.loadFromResources (source);
     }
 };
 }
