@@ -171,7 +171,7 @@ private:
 
     // Used by the transfer thread alone.
     std::optional<Sha256Digest> expectedDigest;
-    BackgroundSha256 digest;
+    BackgroundSha256 digest { 1 << 20, 8 };     // 8 MiB in flight: room for the hashing thread to fall behind for a moment
     juce::int64 digestedBytes = -1;      // bytes of the partial file handed to `digest`; -1: none
     AutomaticResume::Schedule retrySchedule;
 
