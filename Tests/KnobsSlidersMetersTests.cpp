@@ -160,40 +160,35 @@ TEST (OzmLongPressSlider, InAViewportACrossDragScrollsAndAnAlongDragMovesTheValu
     }
 }
 
-// Held back: run on its own under Xvfb the long press never arrives (it passes
-// inside the whole parallel suite); the held press through the desktop peer
-// seems to be ended by the X server's own pointer events. To be made
-// independent of the real pointer before it runs again.
-TEST (OzmLongPressSlider, DISABLED_LongPressFiresOnceAndADragCancelsIt)
+// The press is held for over a second while the message loop runs, so the
+// events go straight to the slider: through the desktop peer, the X server's
+// own pointer events (its buttons are up) would end a synthetic press early.
+TEST (OzmLongPressSlider, LongPressFiresOnceAndADragCancelsIt)
 {
-    juce::Component window;
-    window.setSize (200, 100);
     OzmCustomSlider slider (200, 40, true);
     slider.setRange (0.0, 1.0);
-    window.addAndMakeVisible (slider);
 
     int longPresses = 0;
     slider.onLongPress = [&] { ++longPresses; };
 
-    {
-        WidgetTest::DesktopMouse mouse (window);
-        mouse.move ({ 100, 20 });
-        mouse.press ({ 100, 20 });
-        TestSupport::pumpUntil ([&] { return longPresses > 0; }, 3000);
-        TestSupport::pumpFor (1200);
-        mouse.release ({ 100, 20 });
-    }
-    EXPECT_EQ (longPresses, 1);
+    const juce::Point<float> at { 100.0f, 20.0f };
 
-    {
-        WidgetTest::DesktopMouse mouse (window);
-        mouse.move ({ 100, 20 });
-        mouse.press ({ 100, 20 });
-        mouse.drag ({ 104, 20 });
-        TestSupport::pumpFor (1300);
-        mouse.release ({ 104, 20 });
-    }
+    slider.mouseDown (WidgetTest::makeEvent (slider, at));
+    TestSupport::pumpUntil ([&] { return longPresses > 0; }, 3000);
+    TestSupport::pumpFor (1200);
+    slider.mouseUp (WidgetTest::makeEvent (slider, at));
+    EXPECT_EQ (longPresses, 1) << "a held press fires once, however long it is held";
+
+    slider.mouseDown (WidgetTest::makeEvent (slider, at));
+    slider.mouseDrag (WidgetTest::makeEvent (slider, at + juce::Point<float> (4.0f, 0.0f), WidgetTest::leftButton, at, true));
+    TestSupport::pumpFor (1300);
+    slider.mouseUp (WidgetTest::makeEvent (slider, at + juce::Point<float> (4.0f, 0.0f), WidgetTest::leftButton, at, true));
     EXPECT_EQ (longPresses, 1) << "moving before the second is up cancels the long press";
+
+    slider.mouseDown (WidgetTest::makeEvent (slider, at, WidgetTest::rightButton));
+    TestSupport::pumpFor (1300);
+    slider.mouseUp (WidgetTest::makeEvent (slider, at, WidgetTest::rightButton));
+    EXPECT_EQ (longPresses, 1) << "a held right button is a menu click, not a long press";
 }
 
 TEST (OzmLongPressSlider, RightClickCallsOnRightClickAndLeavesTheValue)

@@ -40,13 +40,16 @@ juce::MemoryBlock pngFilledWith (juce::Colour colour)
     juce::PNGImageFormat().writeImageToStream (image, out);
     return out.getMemoryBlock();
 }
+
+/** The view, noting when a page has finished loading. */
+struct WatchedBrowser : OzmCustomWebBrowser
+{
+    void pageFinishedLoading (const juce::String&) override { ++pagesLoaded; }
+    int pagesLoaded = 0;
+};
 }
 
-// Held back: in one of two whole-suite runs the web view's GTK window met an X
-// error (BadWindow, "GdkWindow unexpectedly destroyed") and the test hung until
-// its time limit. To run again once the view's set-up and tear-down under Xvfb
-// are made sound.
-TEST (WebBrowserWindow, DISABLED_APageIsShownWithItsInlinedPicture)
+TEST (WebBrowserWindow, APageIsShownWithItsInlinedPicture)
 {
     TestSupport::TempFolder tmp;
     const auto savedTmp = juce::SystemStats::getEnvironmentVariable ("TMPDIR", {});
@@ -64,7 +67,7 @@ TEST (WebBrowserWindow, DISABLED_APageIsShownWithItsInlinedPicture)
 
     {
         juce::Component window;
-        OzmCustomWebBrowser browser;
+        WatchedBrowser browser;
         browser.resourceLookup = TestSupport::lookupIn (resources);
         window.setBounds (100, 100, 400, 300);
         window.addAndMakeVisible (browser);
@@ -88,6 +91,16 @@ TEST (WebBrowserWindow, DISABLED_APageIsShownWithItsInlinedPicture)
         EXPECT_TRUE (shown) << "picture " << screenPixel (onPicture).toDisplayString (false)
                             << ", page " << screenPixel (onPage).toDisplayString (false);
 
+        // The framework's view blocks its reading thread until the message
+        // thread has handled each message of the browser process, and joins that
+        // thread when it goes: the load's last message is let in before the view
+        // is taken down. The view leaves the window before the window's own X
+        // window is destroyed, so the browser process never draws into a
+        // window that is gone.
+        EXPECT_TRUE (TestSupport::pumpUntil ([&] { return browser.pagesLoaded > 0; }, 30000));
+        TestSupport::pumpFor (200);
+        window.removeChildComponent (&browser);
+        TestSupport::pumpFor (100);
         window.removeFromDesktop();
     }
 

@@ -59,6 +59,12 @@ bool openWebAddress (const juce::String& address);
     nothing should then be written there. */
 bool createPrivateFolder (const juce::File& folder, const juce::File& within);
 
+/** Where the embedded web view runs its browser in a helper process started as
+    this same executable with a marker argument (every host but macOS), runs
+    that helper when argv asks for it and ends the process when the browser
+    ends; otherwise returns at once. Call it first thing in main. */
+void runWebViewHelperIfAsked (int argc, char* argv[]);
+
 /** Starts a program with an argument list, without a shell, and does not wait
     for it. Exposed for the functions above and for tests. */
 bool launchDetached (const juce::StringArray& arguments);

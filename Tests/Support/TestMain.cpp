@@ -1,21 +1,16 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#if JUCE_LINUX
-namespace juce { int juce_gtkWebkitMain (int argc, const char* argv[]); }
-#endif
+#include "Platform/Platform.h"
 
 // Runs every test on JUCE's message thread, with the message manager and the
 // desktop initialised, as the program itself runs.
 int main (int argc, char** argv)
 {
-   #if JUCE_LINUX
-    // The embedded web view runs its browser in a child process started as this
-    // executable with a marker argument: hand that child to the framework
-    // instead of running the tests again.
-    if (argc >= 2 && juce::String (argv[1]) == "--juce-gtkwebkitfork-child")
-        return juce::juce_gtkWebkitMain (argc, const_cast<const char**> (argv));
-   #endif
+    // The embedded web view runs its browser in a helper process started as
+    // this executable with a marker argument: that start runs the browser, not
+    // the tests again.
+    Platform::runWebViewHelperIfAsked (argc, argv);
 
     ::testing::InitGoogleTest (&argc, argv);
 

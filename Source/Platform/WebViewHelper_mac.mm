@@ -1,0 +1,9 @@
+// The embedded web view runs inside the program's own process on macOS: there
+// is no helper process to start. See Platform.h.
+
+#include "Platform/Platform.h"
+
+namespace Platform
+{
+void runWebViewHelperIfAsked (int, char*[]) {}
+}

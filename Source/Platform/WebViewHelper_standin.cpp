@@ -1,0 +1,39 @@
+// The embedded web view's helper process on hosts other than macOS: see Platform.h.
+
+#include "Platform/Platform.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace juce { int juce_gtkWebkitMain (int argc, const char* argv[]); }
+
+namespace Platform
+{
+namespace
+{
+void endOnTerminate (int) { ::_exit (0); }
+}
+
+void runWebViewHelperIfAsked (int argc, char* argv[])
+{
+    if (argc < 2 || std::strcmp (argv[1], "--juce-gtkwebkitfork-child") != 0)
+        return;
+
+    // When the view goes, the framework asks this process to quit, waits a
+    // moment and then sends SIGTERM; its wait loop expects an ordinary exit
+    // and spins forever on a death by signal. So SIGTERM ends the process with
+    // an exit status, and once the browser loop has ended the process leaves at
+    // once, without the clean-up at exit of the program it is a copy of
+    // (destructors, leak checks of an instrumented build), which could outlast
+    // that moment.
+    std::signal (SIGTERM, endOnTerminate);
+
+    const auto status = juce::juce_gtkWebkitMain (argc, const_cast<const char**> (argv));
+
+    std::fflush (stdout);
+    std::fflush (stderr);
+    ::_exit (status);
+}
+}
