@@ -2,11 +2,38 @@
 # Builds Tarnwick and runs it against the bundled vendor service.
 #   ./run.sh              the normal window
 #   ./run.sh "<product>"  installs that product by itself and quits
+#   ./run.sh --gallery [description.xml]
+#                         the control gallery, or a live preview of a UI
+#                         description file (rebuilt whenever it is saved)
 set -euo pipefail
+start_dir=$PWD
 cd "$(dirname "$0")"
 source scripts/common.sh
 
 scripts/install_deps.sh
+
+if [ "${1:-}" = "--gallery" ]; then
+    shift
+    # The description is named relative to where run.sh was started.
+    args=()
+    if [ $# -gt 0 ]; then
+        case "$1" in
+            /*) args=("$1") ;;
+            *)  args=("$start_dir/$1") ;;
+        esac
+    fi
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build --target TarnwickGallery -j"$(build_jobs)"
+    trap '[ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true' EXIT
+    ensure_display
+    app=$(find build/TarnwickGallery_artefacts -type f -name TarnwickGallery -perm -u+x | head -n 1)
+    export WEBKIT_DISABLE_COMPOSITING_MODE="${WEBKIT_DISABLE_COMPOSITING_MODE:-1}"
+    set +e
+    "$app" "${args[@]}"
+    status=$?
+    set -e
+    exit $status
+fi
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build --target Tarnwick -j"$(build_jobs)"
 

@@ -188,17 +188,28 @@ namespace
     };
 }
 
-std::unique_ptr<juce::XmlElement> parse (const char* utf8, size_t numBytes)
+std::unique_ptr<juce::XmlElement> parse (const char* utf8, size_t numBytes, juce::String* whyRefused)
 {
-    if (utf8 == nullptr || numBytes == 0 || numBytes > (size_t) std::numeric_limits<int>::max())
-        return {};
+    auto refuse = [whyRefused] (const juce::String& why)
+    {
+        if (whyRefused != nullptr)
+            *whyRefused = why;
+
+        return std::unique_ptr<juce::XmlElement>();
+    };
+
+    if (utf8 == nullptr || numBytes == 0)
+        return refuse ("no text");
+
+    if (numBytes > (size_t) std::numeric_limits<int>::max())
+        return refuse ("too long");
 
     // The text arrives already decoded, so its bytes are UTF-8 whatever its
     // declaration says.
     std::unique_ptr<XML_ParserStruct, ParserDeleter> parser (XML_ParserCreate ("UTF-8"));
 
     if (parser == nullptr)
-        return {};
+        return refuse ("no parser");
 
     TreeBuilder builder (parser.get());
 
@@ -214,15 +225,21 @@ std::unique_ptr<juce::XmlElement> parse (const char* utf8, size_t numBytes)
 
     const auto status = XML_Parse (parser.get(), utf8, (int) numBytes, XML_TRUE);
 
-    if (status != XML_STATUS_OK || builder.hasFailed())
-        return {};
+    if (builder.hasFailed())
+        return refuse ("refused: an entity declaration, nesting deeper than " + juce::String (maximumDepth)
+                       + " levels or more than " + juce::String (maximumItems) + " items");
+
+    if (status != XML_STATUS_OK)
+        return refuse ("line " + juce::String ((juce::int64) XML_GetCurrentLineNumber (parser.get()))
+                       + ", column " + juce::String ((juce::int64) XML_GetCurrentColumnNumber (parser.get()) + 1)
+                       + ": " + juce::String (XML_ErrorString (XML_GetErrorCode (parser.get()))));
 
     return builder.takeRoot();
 }
 
-std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
+std::unique_ptr<juce::XmlElement> parse (const juce::String& text, juce::String* whyRefused)
 {
     const auto* utf8 = text.toRawUTF8();
-    return parse (utf8, std::strlen (utf8));
+    return parse (utf8, std::strlen (utf8), whyRefused);
 }
 }

@@ -35,9 +35,11 @@ constexpr int maximumDepth = 256;
 /** The most elements, text runs and attributes a document may have together. */
 constexpr int maximumItems = 1000000;
 
-/** The document element of the text, or null when the text is refused or is not well-formed XML. */
-std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
+/** The document element of the text, or null when the text is refused or is
+    not well-formed XML; then, when whyRefused is given, it is set to one line
+    saying why (with the line and column for text that is not well-formed). */
+std::unique_ptr<juce::XmlElement> parse (const juce::String& text, juce::String* whyRefused = nullptr);
 
 /** The same for UTF-8 bytes (an encoding declaration in the text is not followed). */
-std::unique_ptr<juce::XmlElement> parse (const char* utf8, size_t numBytes);
+std::unique_ptr<juce::XmlElement> parse (const char* utf8, size_t numBytes, juce::String* whyRefused = nullptr);
 }

@@ -1,4 +1,6 @@
 #include "MainWindow/MainComponent.h"
+
+#include "App/SettingsFile.h"
 #include "Catalogue/KeptCatalogue.h"
 #include "Install/DownloadCompletion.h"
 #include "Install/DownloadMessages.h"
@@ -59,16 +61,8 @@ MainComponent::MainComponent (const juce::StringArray& programArguments)
     settingsFolder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName()
                      + "/" + "Brindlemoor" + "/" + "Tarnwick" + "/";
 
-    juce::PropertiesFile::Options options;
-    options.applicationName = "Tarnwick";
-    options.filenameSuffix = ".globals";
-    options.folderName = settingsFolder;
-    options.osxLibrarySubFolder = "Application Support";
-    options.commonToAllUsers = false;
-    options.ignoreCaseOfKeyNames = false;
-    options.doNotSave = false;
-    options.millisecondsBeforeSaving = 3000;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    const auto options = SettingsFile::optionsFor (settingsFolder);
+    SettingsFile::screen (options.getDefaultFile());
     settings = std::make_unique<juce::PropertiesFile> (options);
 
     // Creates the folder and an empty settings file on a first start; a folder
@@ -92,6 +86,7 @@ MainComponent::MainComponent (const juce::StringArray& programArguments)
         onlineTitleText = title->getText();
 
     downloadFolder = temporaryFolderPath();
+    SettingsFile::screen (settings->getFile());
     settings->reload();
 
     const auto storedFolder = GetGlobalOption ("DownloadDestinationPath", {});

@@ -40,15 +40,22 @@ const ControlFactory::TypeEntry* ControlFactory::findType (const juce::String& t
 
 bool ControlFactory::build (PluginUI& engine, const ControlSpec& param)
 {
+    using Kind = PluginUI::BuildProblem::Kind;
     auto* entry = findType (param.type);
 
     if (entry == nullptr)
+    {
+        engine.reportBuildProblem ({ Kind::unknownType, param.id, param.type, {} });
         return false;
+    }
 
     auto* typeElement = param.getTypeElement();
 
     if (typeElement == nullptr && entry->needsTypeElement)
+    {
+        engine.reportBuildProblem ({ Kind::missingTypeElement, param.id, param.type, {} });
         return false;
+    }
 
     entry->build (engine, param, typeElement);
     return true;
@@ -169,26 +176,38 @@ juce::Font ControlFactory::controlFont (PluginUI& engine, const juce::String& fo
         const auto name = UIDescription::resourceName (fontFace);
 
         if (auto* data = engine.resourceLookup (name.toRawUTF8(), size); data != nullptr && size > 0)
+        {
             if (auto typeface = juce::Typeface::createSystemTypefaceFor (data, (size_t) size))
                 font = juce::Font (typeface);
+        }
+        else if (fontFace.containsChar ('.'))
+        {
+            reportMissingResource (engine, fontFace);
+        }
     }
 
     font.setHeight ((float) juce::jmax (controlHeight - 4, 8) * 0.75f);
     return font;
 }
 
+void ControlFactory::reportMissingResource (PluginUI& engine, const juce::String& fileName)
+{
+    engine.reportBuildProblem ({ PluginUI::BuildProblem::Kind::missingResource, engine.buildingID, engine.buildingType, fileName });
+}
+
 const char* ControlFactory::resourceData (PluginUI& engine, const juce::String& fileName, int& size)
 {
     size = 0;
-
-    if (engine.resourceLookup == nullptr)
-        return nullptr;
-
-    auto* data = engine.resourceLookup (UIDescription::resourceName (fileName).toRawUTF8(), size);
+    auto* data = engine.resourceLookup != nullptr ? engine.resourceLookup (UIDescription::resourceName (fileName).toRawUTF8(), size)
+                                                  : nullptr;
 
     if (data == nullptr || size <= 0)
     {
         size = 0;
+
+        if (fileName.isNotEmpty())
+            reportMissingResource (engine, fileName);
+
         return nullptr;
     }
 
@@ -211,32 +230,48 @@ juce::Image ControlFactory::resourceImage (PluginUI& engine, const juce::String&
 {
     int size = 0;
     auto* data = resourceData (engine, fileName, size);
-    return data != nullptr ? juce::ImageCache::getFromMemory (data, size) : juce::Image();
+
+    if (data == nullptr)
+        return {};
+
+    const auto image = juce::ImageCache::getFromMemory (data, size);
+
+    if (! image.isValid())
+        engine.reportBuildProblem ({ PluginUI::BuildProblem::Kind::unreadableResource, engine.buildingID, engine.buildingType, fileName });
+
+    return image;
 }
 
-std::unique_ptr<PluginUI> ControlFactory::createIncludedEngine (PluginUI& engine, const juce::String& resourceName)
+std::unique_ptr<PluginUI> ControlFactory::createIncludedEngine (PluginUI& engine, const juce::String& fileName)
 {
-    if (engine.resourceLookup == nullptr)
-        return {};
+    const auto resourceName = UIDescription::includeResourceName (fileName);
 
     // A description that includes itself, directly or through others, would
     // build without end: such an include is refused.
     if (engine.includeChain.contains (resourceName))
+    {
+        engine.reportBuildProblem ({ PluginUI::BuildProblem::Kind::refusedInclude, engine.buildingID, engine.buildingType, fileName });
         return {};
+    }
 
     int size = 0;
-    auto* data = engine.resourceLookup (resourceName.toRawUTF8(), size);
+    auto* data = engine.resourceLookup != nullptr ? engine.resourceLookup (resourceName.toRawUTF8(), size) : nullptr;
 
     if (data == nullptr || size <= 0)
+    {
+        reportMissingResource (engine, fileName);
         return {};
+    }
 
+    auto* enginePtr = &engine;
     auto included = std::make_unique<PluginUI>();
     included->resourceLookup = engine.resourceLookup;
     included->includeChain = engine.includeChain;
     included->includeChain.add (resourceName);
-    included->ParseXmlUI (juce::String::fromUTF8 (data, size));
 
-    auto* enginePtr = &engine;
+    // What the included description cannot build is reported as the including one's.
+    included->onBuildProblem = [enginePtr] (const PluginUI::BuildProblem& problem) { enginePtr->reportBuildProblem (problem); };
+    included->ParseXmlUI (juce::String::fromUTF8 (data, size));
 
     included->onValueChange = [enginePtr] (const juce::String& code, const juce::String& id, double value)
     {

@@ -54,7 +54,8 @@ public:
     };
 
     /** Builds the control the Parameter describes. Returns false (and builds
-        nothing) for an unknown type or a missing required type element. */
+        nothing) for an unknown type or a missing required type element, which
+        it reports through the engine's onBuildProblem. */
     static bool build (PluginUI& engine, const ControlSpec& param);
 
     /** The table row of a type name, or null for an unknown type. */
@@ -125,22 +126,31 @@ public:
     static bool labelOnLeft (const juce::String& labelPosition) { return labelPosition != "Top"; }
 
     /** Embedded font: the typeface of the embedded font named by fontFace when
-        it exists, else the default font; its height max(h - 4, 8) * 0.75. */
+        it exists, else the default font; its height max(h - 4, 8) * 0.75.
+        A fontFace that names a font file ("Face.ttf") and finds nothing is
+        reported as missing; a bare family name ("Verdana") is not. */
     static juce::Font controlFont (PluginUI& engine, const juce::String& fontFace, int controlHeight);
 
+    /** Reports through the engine's onBuildProblem that the control being
+        built names a file that is not among the resources. */
+    static void reportMissingResource (PluginUI& engine, const juce::String& fileName);
+
     /** Embedded resource: the data of the resource a description's file name
-        names (see UIDescription::resourceName), or null with size 0. */
+        names (see UIDescription::resourceName), or null with size 0. A file
+        name that is not empty and finds nothing is reported as missing. */
     static const char* resourceData (PluginUI& engine, const juce::String& fileName, int& size);
 
     /** The embedded resource as text: UTF-8 up to its first zero byte; empty when missing. */
     static juce::String resourceText (PluginUI& engine, const juce::String& fileName);
 
-    /** The embedded resource decoded as a picture; invalid when missing or undecodable. */
+    /** The embedded resource decoded as a picture; invalid when missing or
+        undecodable (both reported). */
     static juce::Image resourceImage (PluginUI& engine, const juce::String& fileName);
 
-    /** Included engine: a new engine built from the embedded description with
-        this resource name, taking the engine's resource lookup and forwarding
+    /** Included engine: a new engine built from the embedded description the
+        file name names (see UIDescription::includeResourceName), taking the engine's resource lookup and forwarding
         its callbacks to the engine's. Null when the resource is missing or the
-        description is already being included (directly or through others). */
-    static std::unique_ptr<PluginUI> createIncludedEngine (PluginUI& engine, const juce::String& resourceName);
+        description is already being included (directly or through others);
+        both are reported. */
+    static std::unique_ptr<PluginUI> createIncludedEngine (PluginUI& engine, const juce::String& fileName);
 };

@@ -173,18 +173,23 @@ void PluginUI::buildPanel (const juce::XmlElement& panelElement)
     if (background.isNotEmpty() && resourceLookup != nullptr)
     {
         int size = 0;
+        auto* data = resourceLookup (UIDescription::resourceName (background).toRawUTF8(), size);
+        const auto image = data != nullptr && size > 0 ? juce::ImageCache::getFromMemory (data, size) : juce::Image();
 
-        if (auto* data = resourceLookup (UIDescription::resourceName (background).toRawUTF8(), size); data != nullptr && size > 0)
+        if (image.isValid())
         {
-            const auto image = juce::ImageCache::getFromMemory (data, size);
-
-            if (image.isValid())
-            {
-                auto* imageComponent = lists.backgroundImages.add (std::make_unique<juce::ImageComponent>());
-                imageComponent->setImage (image);
-                imageComponent->setBounds (0, 0, image.getWidth(), image.getHeight());
-                panel->addAndMakeVisible (imageComponent);
-            }
+            auto* imageComponent = lists.backgroundImages.add (std::make_unique<juce::ImageComponent>());
+            imageComponent->setImage (image);
+            imageComponent->setBounds (0, 0, image.getWidth(), image.getHeight());
+            panel->addAndMakeVisible (imageComponent);
+        }
+        else if (background.containsChar ('.') && ! background.startsWithIgnoreCase ("0x"))
+        {
+            // The background names a file (a colour string builds no picture
+            // and is no problem).
+            using Kind = BuildProblem::Kind;
+            reportBuildProblem ({ data != nullptr && size > 0 ? Kind::unreadableResource : Kind::missingResource,
+                                  panelElement.getStringAttribute ("ID"), "Panel", background });
         }
     }
 
@@ -236,7 +241,11 @@ void PluginUI::buildParameter (const juce::XmlElement& parameter, juce::Componen
         param.shadow       = parameter.getStringAttribute ("Shadow");
     }
 
+    buildingID = param.id;
+    buildingType = param.type;
     ControlFactory::build (*this, param);
+    buildingID = {};
+    buildingType = {};
 }
 
 //==============================================================================
@@ -436,6 +445,28 @@ void PluginUI::reportValueChange (const juce::String& componentID, double value)
 {
     if (onValueChange != nullptr)
         onValueChange (productCode, componentID, value);
+}
+
+void PluginUI::reportBuildProblem (const BuildProblem& problem)
+{
+    if (onBuildProblem != nullptr)
+        onBuildProblem (problem);
+}
+
+juce::String PluginUI::BuildProblem::describe() const
+{
+    const auto control = type + " '" + controlID + "': ";
+
+    switch (kind)
+    {
+        case Kind::unknownType:        return control + "unknown type";
+        case Kind::missingTypeElement: return control + "no <" + type + "> element";
+        case Kind::missingResource:    return control + "missing resource '" + resource + "'";
+        case Kind::unreadableResource: return control + "unreadable picture '" + resource + "'";
+        case Kind::refusedInclude:     return control + "'" + resource + "' would include itself";
+    }
+
+    return control + "not built";
 }
 
 void PluginUI::handleMomentaryClick (juce::Component& control, const juce::String& componentID, const juce::String& helpText)

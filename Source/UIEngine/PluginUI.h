@@ -104,6 +104,33 @@ public:
         juce::OwnedArray<juce::Component> webBrowsers;            // 30 CustomWebBrowser
     };
 
+    /** Something a description asked for that the engine could not build. */
+    struct BuildProblem
+    {
+        enum class Kind
+        {
+            unknownType,          ///< no control type of this name
+            missingTypeElement,   ///< the type needs its type element and there is none
+            missingResource,      ///< a file the description names is not among the resources
+            unreadableResource,   ///< a named picture is there but cannot be decoded
+            refusedInclude        ///< a description that would include itself
+        };
+
+        Kind kind;
+        juce::String controlID;   ///< the Parameter's ID (a panel's ID for its background)
+        juce::String type;        ///< the Parameter's Type ("Panel" for a background)
+        juce::String resource;    ///< the file name, for resource problems
+
+        /** One line for a person: "Dial 'knob': unknown type",
+            "SingleImgButton 'btn': missing resource 'gone.png'". */
+        juce::String describe() const;
+
+        bool operator== (const BuildProblem& other) const noexcept
+        {
+            return kind == other.kind && controlID == other.controlID && type == other.type && resource == other.resource;
+        }
+    };
+
     /** Looks up an embedded resource by name: returns its data and sets its size,
         or returns null with size 0. */
     using ResourceLookup = std::function<const char* (const char* resourceName, int& dataSize)>;
@@ -113,8 +140,9 @@ public:
     ~PluginUI() override;
 
     /** Parses a UI description and builds its panels and controls into this
-        engine. Text that is not a usable description builds nothing; unknown
-        control types and missing resources are skipped silently. */
+        engine. Text that is not a usable description builds nothing; controls
+        of unknown types, and what a missing resource would have given, are
+        skipped and reported through onBuildProblem. */
     void ParseXmlUI (const juce::String& description);
 
     /** Finds a control on any panel: the first direct child of a panel (panels
@@ -204,6 +232,13 @@ public:
     /** Called when a key of an on-screen keyboard goes down or up. */
     std::function<void (const juce::MidiMessage& message)> onMidiMessage;
 
+    /** Called during ParseXmlUI for each thing the description asks for that
+        could not be built, in document order; included engines report here too. */
+    std::function<void (const BuildProblem& problem)> onBuildProblem;
+
+    /** Reports a problem through onBuildProblem (when set). */
+    void reportBuildProblem (const BuildProblem& problem);
+
 private:
     friend class ControlFactory;
 
@@ -217,6 +252,9 @@ private:
     juce::MidiKeyboardState keyboardState;
 
     int lastX = 0, lastY = 0, lastWidth = 0, lastHeight = 0;
+
+    // The control being built, named in the problems its resources cause.
+    juce::String buildingID, buildingType;
 
     // Resource names of the descriptions through which this engine was
     // included, so that a description including itself is refused.

@@ -16,7 +16,7 @@ struct SpecialTypes : ControlFactory
         if (file.isEmpty())
             return;
 
-        auto included = createIncludedEngine (engine, UIDescription::includeResourceName (file));
+        auto included = createIncludedEngine (engine, file);
 
         if (included == nullptr)
             return;

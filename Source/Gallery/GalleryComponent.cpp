@@ -1,0 +1,271 @@
+#include "Gallery/GalleryComponent.h"
+
+#include <cmath>
+
+#include "Catalogue/SafeXml.h"
+#include "UIEngine/UIDescription.h"
+
+namespace
+{
+const juce::Colour statusGood (0xFF1E3A28), statusProblems (0xFF4A3A12), statusRefused (0xFF5A1E1E);
+}
+
+GalleryComponent::GalleryComponent (EmbeddedResources::Lookup embeddedResources)
+    : embedded (std::move (embeddedResources))
+{
+    status.setColour (juce::Label::textColourId, juce::Colours::white);
+    status.setFont (juce::Font (14.0f));
+    status.setMinimumHorizontalScale (1.0f);
+    addAndMakeVisible (status);
+
+    valueLine.setColour (juce::Label::textColourId, juce::Colour (0xFFD0D0D0));
+    valueLine.setColour (juce::Label::backgroundColourId, juce::Colour (0xFF202020));
+    valueLine.setFont (juce::Font (14.0f));
+    valueLine.setJustificationType (juce::Justification::centredRight);
+    valueLine.setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (valueLine);
+
+    watcher.onChange = [this] { readWatchedFile(); };
+    setSize (320, statusHeight);
+}
+
+GalleryComponent::~GalleryComponent()
+{
+    stopTimer();
+    watcher.stop();
+    preview.reset();
+}
+
+//==============================================================================
+juce::String GalleryComponent::whyNotADescription (const juce::String& descriptionText)
+{
+    juce::String why;
+    const auto root = SafeXml::parse (descriptionText, &why);
+
+    if (root == nullptr)
+        return why.isNotEmpty() ? "not XML: " + why : juce::String ("not XML");
+
+    if (! root->getTagName().equalsIgnoreCase ("Product"))
+        return "the root element is <" + root->getTagName() + ">, not <Product>";
+
+    if (UIDescription::findChildIgnoringCase (*root, "MainWindow") == nullptr)
+        return "no <MainWindow> element";
+
+    return {};
+}
+
+void GalleryComponent::showDescription (const juce::String& descriptionText)
+{
+    watcher.stop();
+    sourceName = {};
+    build (descriptionText);
+}
+
+void GalleryComponent::showFile (const juce::File& descriptionFile)
+{
+    sourceName = descriptionFile.getFileName();
+    watcher.watch (descriptionFile);
+    readWatchedFile();
+}
+
+void GalleryComponent::readWatchedFile()
+{
+    const auto& file = watcher.getFile();
+
+    if (! file.existsAsFile())
+        refuse ("no such file");
+    else if (file.getSize() > maxFileBytes)
+        refuse ("larger than " + juce::File::descriptionOfSizeInBytes (maxFileBytes));
+    else
+        build (file.loadFileAsString());
+}
+
+//==============================================================================
+void GalleryComponent::build (const juce::String& descriptionText)
+{
+    if (const auto why = whyNotADescription (descriptionText); why.isNotEmpty())
+    {
+        refuse (why);
+        return;
+    }
+
+    auto next = std::make_unique<Preview>();
+    auto* target = next.get();
+    std::vector<PluginUI::BuildProblem> found;
+
+    next->engine = std::make_unique<PluginUI>();
+    auto& engine = *next->engine;
+    engine.resourceLookup = [this, target] (const char* name, int& size) { return lookUp (*target, name, size); };
+    engine.onBuildProblem = [&found] (const PluginUI::BuildProblem& problem) { found.push_back (problem); };
+    engine.setVisible (true);
+    engine.ParseXmlUI (descriptionText);
+    engine.onBuildProblem = nullptr;
+
+    engine.onValueChange = [this, &engine] (const juce::String&, const juce::String& id, double value)
+    {
+        valueLine.setText (id + " = " + juce::String (value, 3).trimCharactersAtEnd ("0").trimCharactersAtEnd ("."),
+                           juce::dontSendNotification);
+        resized();
+
+        if (onValueChange != nullptr)
+            onValueChange (engine, id, value);
+    };
+
+    // The old preview goes, and with it the pictures it held: the picture
+    // cache knows pictures by the address of their data, which later data
+    // read from disk may reuse.
+    if (preview != nullptr)
+        removeChildComponent (preview->engine.get());
+
+    preview = std::move (next);
+    juce::ImageCache::releaseUnusedImages();
+
+    problems = std::move (found);
+    valueLine.setText ({}, juce::dontSendNotification);
+    ++buildCount;
+    ++attemptCount;
+    addAndMakeVisible (engine, 0);
+
+    const auto prefix = sourceName.isNotEmpty() ? sourceName + ": " : juce::String();
+
+    if (problems.empty())
+    {
+        showStatus (prefix + "nothing missing", statusGood);
+    }
+    else
+    {
+        juce::StringArray lines;
+
+        for (auto& problem : problems)
+            lines.add (problem.describe());
+
+        showStatus (prefix + juce::String ((int) problems.size()) + " not built: " + lines.joinIntoString ("; "), statusProblems);
+        status.setTooltip (lines.joinIntoString ("\n"));
+    }
+
+    setSize (juce::jmax (engine.getWidth(), 320), engine.getHeight() + statusHeight);
+    resized();
+
+    if (! isTimerRunning())
+        startTimerHz (25);
+
+    if (onRebuilt != nullptr)
+        onRebuilt();
+}
+
+void GalleryComponent::refuse (const juce::String& why)
+{
+    const auto prefix = sourceName.isNotEmpty() ? sourceName + ": " : juce::String();
+    const auto kept = preview != nullptr ? " - showing the last good version" : " - nothing to show";
+    ++attemptCount;
+
+    showStatus (prefix + "not built, " + why + kept, statusRefused);
+
+    if (preview == nullptr)
+        problems.clear();
+
+    if (onRebuilt != nullptr)
+        onRebuilt();
+}
+
+void GalleryComponent::showStatus (const juce::String& text, juce::Colour background)
+{
+    status.setText (text, juce::dontSendNotification);
+    status.setTooltip (text);
+    status.setColour (juce::Label::backgroundColourId, background);
+}
+
+//==============================================================================
+const char* GalleryComponent::lookUp (Preview& target, const char* resourceName, int& size)
+{
+    size = 0;
+    const juce::String wanted (resourceName);
+    const auto& file = watcher.getFile();
+
+    // A file beside the watched description comes first, so that a changed
+    // picture can be tried without building the program again.
+    if (file != juce::File())
+    {
+        auto it = target.diskResources.find (wanted);
+
+        if (it == target.diskResources.end())
+        {
+            juce::MemoryBlock data;
+            int entries = 0;
+
+            for (const auto& entry : juce::RangedDirectoryIterator (file.getParentDirectory(), false, "*", juce::File::findFiles))
+            {
+                if (++entries > maxFolderEntries)
+                    break;
+
+                const auto name = entry.getFile().getFileName();
+
+                if (UIDescription::resourceName (name) == wanted || UIDescription::includeResourceName (name) == wanted)
+                {
+                    if (entry.getFileSize() <= maxFileBytes)
+                        entry.getFile().loadFileAsData (data);
+
+                    break;
+                }
+            }
+
+            it = target.diskResources.emplace (wanted, std::move (data)).first;
+        }
+
+        if (it->second.getSize() > 0)
+        {
+            size = (int) it->second.getSize();
+            return static_cast<const char*> (it->second.getData());
+        }
+    }
+
+    if (embedded != nullptr)
+        if (auto* data = embedded (resourceName, size); data != nullptr && size > 0)
+            return data;
+
+    size = 0;
+    return nullptr;
+}
+
+//==============================================================================
+void GalleryComponent::timerCallback()
+{
+    auto* engine = getEngine();
+
+    if (engine == nullptr || ! isShowing())
+        return;
+
+    // A slow swell with a faster flutter on it, between 0 and 1.
+    demoPhase += 0.04;
+    const auto level = juce::jlimit (0.0, 1.0, 0.5 + 0.4 * std::sin (demoPhase) + 0.1 * std::sin (demoPhase * 7.3));
+
+    auto& lists = engine->getComponentLists();
+
+    for (auto* meter : lists.barMeters)         meter->setValue (level);
+    for (auto* meter : lists.threeColourMeters) meter->setValue (level);
+    for (auto* meter : lists.needleMeters)      meter->setValue (level);
+    for (auto* animation : lists.imageAnimations) animation->setValue ((float) std::fmod (demoPhase * 0.25, 1.0));
+
+    for (int i = 0; i < lists.leds.size(); ++i)
+    {
+        auto* led = lists.leds[i];
+        led->brightness = (float) juce::jlimit (0.0, 1.0, 0.5 + 0.5 * std::sin (demoPhase * 2.0 + i * 1.7));
+        led->repaint();
+    }
+}
+
+void GalleryComponent::resized()
+{
+    if (auto* engine = getEngine())
+        engine->setTopLeftPosition (0, 0);
+
+    auto line = getLocalBounds().removeFromBottom (statusHeight);
+    // The value line takes room only once a control has reported something.
+    valueLine.setBounds (line.removeFromRight (valueLine.getText().isEmpty() ? 0 : juce::jmin (220, line.getWidth() / 3)));
+    status.setBounds (line);
+}
+
+void GalleryComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xFF101010));
+}

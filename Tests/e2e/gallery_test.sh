@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# The gallery program in a real window: a description file given as its
+# argument is shown, rebuilt when the file changes on disk, and kept on screen
+# when the file is saved half-written; without an argument the embedded
+# gallery shows each of its tabs, chosen with the mouse, and a screenshot of
+# each is kept.
+# Usage: gallery_test.sh <path of TarnwickGallery> <folder for screenshots>
+set -uo pipefail
+app="$1"; shots="$2"
+source "$(dirname "$0")/x11session.sh"
+
+work=$(mktemp -d)
+trap 'kill "${app_pid:-0}" 2>/dev/null; stop_x11_session; rm -rf "$work"' EXIT
+mkdir -p "$shots" "$work/home" "$work/tmp"
+export HOME="$work/home" TMPDIR="$work/tmp" WEBKIT_DISABLE_COMPOSITING_MODE=1
+
+start_x11_session || fail "no X session"
+
+# pixel X Y: the screen's colour there as "r,g,b".
+pixel() {
+    import -window root -crop "1x1+$1+$2" +repage -depth 8 txt:- 2>/dev/null \
+        | awk 'NR == 2 { gsub(/[()]/, "", $2); split($2, c, ","); print c[1] "," c[2] "," c[3] }'
+}
+
+# wait_for_pixel X Y COLOUR SECONDS
+wait_for_pixel() {
+    local seen=""
+    for _ in $(seq 1 $(($4 * 5))); do
+        seen=$(pixel "$1" "$2")
+        [ "$seen" = "$3" ] && return 0
+        sleep 0.2
+    done
+    echo "pixel ($1, $2) is $seen, expected $3" >&2
+    return 1
+}
+
+# content_origin WINDOW: the screen position of the window's content as "x y",
+# once the window manager has placed it (the same twice in a row).
+content_origin() {
+    local last="" now="" same=0
+    for _ in $(seq 1 100); do
+        now=$(xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } END { print x, y }')
+        if [ "$now" = "$last" ]; then
+            same=$((same + 1))
+            [ $same -ge 5 ] && break
+        else
+            same=0
+        fi
+        last=$now
+        sleep 0.2
+    done
+    echo "$now"
+}
+
+# close_window WINDOW WIDTH: a click on the close button of the title bar; the program must end cleanly.
+close_window() {
+    local info abs_x abs_y title_height
+    info=$(xwininfo -id "$1")
+    abs_x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
+    abs_y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
+    title_height=$(awk '/Relative upper-left Y/ {print $4}' <<<"$info")
+    xdotool mousemove $((abs_x + $2 - 10)) $((abs_y - title_height / 2)) click 1
+    wait_for_exit "$app_pid" 15
+    local status=$?
+    [ $status -eq 124 ] && fail "the gallery did not quit after a click on the close button"
+    [ $status -eq 0 ] || fail "the gallery ended with status $status"
+}
+
+description() {   # description BACKGROUND-COLOUR
+    cat <<XML
+<Product Name="Preview" Width="400" Height="200"><MainWindow>
+  <Panel ID="p" Name="P" Background="">
+    <Parameter ID="lbl_Fill" Type="Label" PosX="0" PosY="0" Width="400" Height="200">
+      <Label BackgroundColor="$1" Color="0xFFFFFFFF">preview</Label>
+    </Parameter>
+  </Panel>
+</MainWindow></Product>
+XML
+}
+
+# --- A watched description file ---------------------------------------------
+description 0xFFC03020 > "$work/preview.xml"
+"$app" "$work/preview.xml" &
+app_pid=$!
+
+win=$(wait_for_window "Tarnwick Gallery - preview.xml" 60) || fail "no window titled 'Tarnwick Gallery - preview.xml'"
+read -r ox oy <<<"$(content_origin "$win")"
+wait_for_pixel $((ox + 300)) $((oy + 150)) "192,48,32" 20 || fail "the description's label is not shown"
+# The status line below it is green: nothing missing.
+wait_for_pixel $((ox + 5)) $((oy + 200 + 20)) "30,58,40" 5 || fail "the status line does not say that nothing is missing"
+
+# A second apart, so that the modification time surely differs.
+sleep 1.1
+description 0xFF2040C0 > "$work/preview.xml"
+wait_for_pixel $((ox + 300)) $((oy + 150)) "32,64,192" 10 || fail "the preview was not rebuilt after the file changed"
+
+# Saved half-written: the preview stays, the status line turns red.
+sleep 1.1
+head -c 120 "$work/preview.xml" > "$work/half" && mv "$work/half" "$work/preview.xml"
+wait_for_pixel $((ox + 5)) $((oy + 200 + 20)) "90,30,30" 10 || fail "the status line does not report the broken file"
+[ "$(pixel $((ox + 300)) $((oy + 150)))" = "32,64,192" ] || fail "the last good preview was not kept"
+import -window root -crop "400x226+$ox+$oy" +repage "$shots/gallery-preview-broken.png" 2>/dev/null || true
+close_window "$win" 400
+
+# --- The embedded gallery, tab by tab -----------------------------------------
+"$app" &
+app_pid=$!
+
+win=$(wait_for_window "Tarnwick Gallery" 60) || fail "no window titled 'Tarnwick Gallery'"
+read -r ox oy <<<"$(content_origin "$win")"
+wait_for_pixel $((ox + 990)) $((oy + 450)) "42,47,58" 30 || fail "the gallery's first tab did not show"
+wait_for_pixel $((ox + 5)) $((oy + 660)) "30,58,40" 5 || fail "the gallery reports something missing"
+
+# tab NAME X COLOUR: clicks the tab whose button is at X in the tab bar, waits
+# for the page colour of that tab, and keeps a screenshot of the window.
+tab() {
+    xdotool mousemove $((ox + $2)) $((oy + 15)) click 1
+    wait_for_pixel $((ox + 990)) $((oy + 450)) "$3" 30 || fail "tab $1 did not show"
+    sleep 1
+    import -window root -crop "1000x666+$ox+$oy" +repage "$shots/gallery-$1.png" 2>/dev/null || true
+}
+
+tab buttons   35 "42,47,58"
+tab sliders  155 "47,58,58"
+tab lists    299 "42,58,52"
+tab meters   392 "58,52,42"
+tab selectors 468 "52,42,58"
+tab special  544 "58,47,42"
+
+close_window "$win" 1000
+echo "gallery test passed"
