@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <thread>
 
 #include "Install/OzmFileDownloaderWithResume.h"
 #include "Install/ResumeIdentity.h"
+#include "Network/BackgroundSha256.h"
 #include "Network/Sha256.h"
 #include "DroppingFileServer.h"
 #include "MessageLoop.h"
@@ -115,6 +117,171 @@ TEST (Sha256, PublishedDigestAttribute)
         if (c.logged)
             EXPECT_TRUE (log.lines[0].contains ("RX-404")) << c.name;
     }
+}
+
+//==============================================================================
+namespace
+{
+/** Feeds `content` from `from` on in the given piece sizes, cycling through them. */
+bool feedInPieces (BackgroundSha256& sha, const juce::MemoryBlock& content, size_t from, std::initializer_list<size_t> pieces)
+{
+    const auto* bytes = static_cast<const char*> (content.getData());
+    auto piece = pieces.begin();
+
+    while (from < content.getSize())
+    {
+        const auto size = juce::jmin (*piece, content.getSize() - from);
+
+        if (! sha.add (bytes + from, size))
+            return false;
+
+        from += size;
+
+        if (++piece == pieces.end())
+            piece = pieces.begin();
+    }
+
+    return true;
+}
+}
+
+TEST (BackgroundSha256, MatchesTheDigestOfTheWholeWhateverThePieces)
+{
+    const auto content = makeContent (1000003, 5);
+    const auto whole = Sha256::of (content.getData(), content.getSize());
+
+    struct Case { const char* name; size_t blockSize; int numBlocks; std::initializer_list<size_t> pieces; };
+
+    const Case cases[] = {
+        { "pieces smaller than a block",        4096, 2, { 1, 63, 64, 65, 1000 } },
+        { "pieces of exactly a block",          4096, 3, { 4096 } },
+        { "pieces larger than several blocks",  4096, 2, { 20000, 4095, 4097 } },
+        { "one piece, the whole",               1 << 20, 4, { 1000003 } },
+        { "small blocks, two of them",          100, 2, { 7, 1, 333 } },
+    };
+
+    for (auto& c : cases)
+    {
+        BackgroundSha256 sha (c.blockSize, c.numBlocks);
+
+        // Twice: a finished digest leaves the object ready for the next one.
+        for (int round = 0; round < 2; ++round)
+        {
+            sha.start();
+            ASSERT_TRUE (feedInPieces (sha, content, 0, c.pieces)) << c.name;
+            const auto digest = sha.finish();
+            ASSERT_TRUE (digest.has_value()) << c.name;
+            EXPECT_EQ (*digest, whole) << c.name;
+        }
+
+        // Nothing fed: the digest of no bytes.
+        sha.start();
+        EXPECT_EQ (sha.finish()->toHex(), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855") << c.name;
+    }
+
+    // A different byte anywhere gives another digest.
+    auto changed = content;
+    static_cast<char*> (changed.getData())[777777] ^= 1;
+    BackgroundSha256 sha (65536, 3);
+    sha.start();
+    ASSERT_TRUE (feedInPieces (sha, changed, 0, { 16384 }));
+    EXPECT_NE (sha.finish(), std::optional<Sha256Digest> (whole));
+}
+
+TEST (BackgroundSha256, TheKeptPartOfAFileComesFirst)
+{
+    TestSupport::TempFolder folder;
+    const auto content = makeContent (3 * 1024 * 1024 + 21, 8);
+    const auto whole = Sha256::of (content.getData(), content.getSize());
+    const auto part = folder / "Setup.pkg.part";
+
+    // The file holds more than the kept part, as a partial file being appended to does.
+    ASSERT_TRUE (part.replaceWithData (content.getData(), content.getSize()));
+
+    BackgroundSha256 sha (100000, 3);
+
+    for (const size_t kept : { (size_t) 1, (size_t) 2 * 1024 * 1024 + 3, content.getSize() })
+    {
+        sha.start (part, (juce::int64) kept);
+        ASSERT_TRUE (feedInPieces (sha, content, kept, { 16384, 1 }));
+        EXPECT_EQ (sha.finish(), std::optional<Sha256Digest> (whole)) << kept;
+    }
+
+    // A kept part that cannot be read in full gives no digest, never a wrong one.
+    struct Case { const char* name; juce::File file; juce::int64 length; };
+
+    const Case unreadable[] = {
+        { "shorter than said", part, (juce::int64) content.getSize() + 1 },
+        { "missing",           folder / "missing.part", 10 },
+        { "no file at all",    juce::File(), 10 },
+    };
+
+    for (auto& c : unreadable)
+    {
+        sha.start (c.file, c.length);
+        sha.add ("abc", 3);
+        EXPECT_FALSE (sha.finish().has_value()) << c.name;
+    }
+
+    // Reading gives up when told to.
+    sha.start (part, 2 * 1024 * 1024, [] { return false; });
+    EXPECT_FALSE (sha.finish().has_value());
+}
+
+TEST (BackgroundSha256, AStopMidwayEndsTheThreadAndANewDigestIsRight)
+{
+    TestSupport::TempFolder folder;
+    const auto content = makeContent (8 * 1024 * 1024, 4);
+    const auto part = folder / "Setup.pkg.part";
+    ASSERT_TRUE (part.replaceWithData (content.getData(), content.getSize()));
+
+    BackgroundSha256 sha (65536, 2);
+
+    // Stopped while the kept part is being read: asked between its steps
+    // whether to go on, it is stopped at the second step.
+    std::atomic<int> steps { 0 };
+    juce::WaitableEvent reading;
+    juce::WaitableEvent mayGoOn;
+    sha.start (part, (juce::int64) content.getSize(), [&]
+    {
+        if (++steps == 2)
+        {
+            reading.signal();
+            mayGoOn.wait (10000);
+        }
+
+        return true;
+    });
+
+    ASSERT_TRUE (reading.wait (10000));
+
+    // The stop is asked for while the second step is held; once held no
+    // longer, the reading ends without a further step.
+    std::thread stopper ([&sha] { sha.stop(); });
+    juce::Thread::sleep (100);
+    mayGoOn.signal();
+    stopper.join();
+
+    EXPECT_LE (steps.load(), 3);
+    EXPECT_FALSE (sha.isRunning());
+    EXPECT_FALSE (sha.add ("abc", 3));
+    EXPECT_FALSE (sha.finish().has_value());
+
+    // Stopped while bytes were being handed over, then started afresh.
+    sha.start();
+    ASSERT_TRUE (feedInPieces (sha, makeContent (500000, 9), 0, { 1000 }));
+    sha.stop();
+
+    sha.start (part, 1000);
+    ASSERT_TRUE (feedInPieces (sha, content, 1000, { 30000 }));
+    EXPECT_EQ (sha.finish(), std::optional<Sha256Digest> (Sha256::of (content.getData(), content.getSize())));
+
+    // A new start abandons a digest still running.
+    sha.start();
+    sha.add ("unwanted", 8);
+    sha.start();
+    sha.add ("abc", 3);
+    EXPECT_EQ (sha.finish()->toHex(), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
 //==============================================================================

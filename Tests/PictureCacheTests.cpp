@@ -221,10 +221,10 @@ TEST (KeptCatalogue, DamagedOrForeignFilesAreNotRead)
 //==============================================================================
 namespace
 {
-std::string pngOfWidth (int width)
+std::string pngOfWidth (int width, juce::Colour colour = juce::Colour (0xff2080c0))
 {
     juce::Image image (juce::Image::ARGB, width, 10, true);
-    image.clear (image.getBounds(), juce::Colour (0xff2080c0));
+    image.clear (image.getBounds(), colour);
     juce::PNGImageFormat png;
     juce::MemoryOutputStream out;
     png.writeImageToStream (image, out);
@@ -398,6 +398,7 @@ protected:
     void SetUp() override
     {
         picture = pngOfWidth (60);
+        changedPicture = pngOfWidth (60, juce::Colours::orange);
 
         server.server().Get ("/xmldownloads.asp", [this] (const httplib::Request&, httplib::Response& res)
         {
@@ -413,16 +414,27 @@ protected:
                              "<File CAT=\"3\" FileURL=\"files/M.pdf\">Manual</File>"
                              "</Downloads>", "text/xml");
         });
-        server.server().Get (R"(/(a|b)\.png)", [this] (const httplib::Request&, httplib::Response& res)
+        server.server().Get (R"(/(a|b)\.png)", [this] (const httplib::Request& req, httplib::Response& res)
         {
+            for (int i = 0; i < 1000 && holdPictures; ++i)
+                std::this_thread::sleep_for (std::chrono::milliseconds (10));
+
             if (! siteUp)
             {
                 res.status = 503;
                 return;
             }
 
-            res.set_header ("ETag", "\"p\"");
-            res.set_content (picture, "image/png");
+            const auto etag = "\"p" + std::to_string (pictureVersion.load()) + "\"";
+
+            if (req.get_header_value ("If-None-Match") == etag)
+            {
+                res.status = 304;
+                return;
+            }
+
+            res.set_header ("ETag", etag);
+            res.set_content (pictureVersion == 1 ? picture : changedPicture, "image/png");
         });
         server.server().Get ("/", [] (const httplib::Request&, httplib::Response& res) { res.set_content ("OK", "text/plain"); });
         ASSERT_TRUE (server.start());
@@ -435,6 +447,7 @@ protected:
 
     void TearDown() override
     {
+        holdPictures = false;
         server.stop();
         setenv ("HOME", savedHome.toRawUTF8(), 1);
         unsetenv ("TARNWICK_APPS_ROOT");
@@ -447,8 +460,21 @@ protected:
         return title != nullptr ? title->getText() : juce::String ("(no title)");
     }
 
-    std::string picture;
-    std::atomic<bool> siteUp { true };
+    /** A sum over the picture's pixels, to tell two pictures apart. */
+    static juce::uint64 pixelSum (const juce::Image& image)
+    {
+        juce::uint64 sum = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                sum = sum * 31 + image.getPixelAt (x, y).getARGB();
+
+        return sum;
+    }
+
+    std::string picture, changedPicture;
+    std::atomic<bool> siteUp { true }, holdPictures { false };
+    std::atomic<int> pictureVersion { 1 };
     TestSupport::TestHttpServer server;
     TestSupport::TempFolder home;
     juce::String savedHome;
@@ -497,4 +523,30 @@ TEST_F (OfflineStartTest, WithoutTheSiteAndWithoutAKeptListTheErrorIsShownAsBefo
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return mc.getDialog()->isVisible() && mc.getDialog()->title == "ERROR!"; }, 10000));
     EXPECT_TRUE (mc.getCatalogue().isEmpty());
     EXPECT_FALSE (titleOf (mc).startsWith ("Offline"));
+}
+
+TEST_F (OfflineStartTest, KeptPicturesAreOnTheirTilesBeforeTheServerAnswersAndAChangedOneReplacesThem)
+{
+    {
+        MainComponent mc (juce::StringArray {});
+        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return mc.getTiles().size() == 2; }, 10000));
+    }
+
+    // Every picture reply is held back: the tiles come with their kept pictures.
+    holdPictures = true;
+    MainComponent mc (juce::StringArray {});
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return mc.getTiles().size() == 2; }, 5000));
+    EXPECT_TRUE (holdPictures.load());
+
+    auto* tile = mc.getTiles()[0];
+    EXPECT_EQ (tile->getImage().getWidth(), 324) << "a tile with its picture";
+    const auto keptLook = pixelSum (tile->getImage());
+
+    // The server then sends a changed picture: the same tile shows it.
+    pictureVersion = 2;
+    holdPictures = false;
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return pixelSum (tile->getImage()) != keptLook; }, 10000));
+    TestSupport::pumpFor (300);
+    EXPECT_EQ (mc.getTiles().size(), 2);
+    EXPECT_EQ (tile->getImage().getWidth(), 324);
 }

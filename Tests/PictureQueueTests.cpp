@@ -72,6 +72,31 @@ protected:
             res.set_content (picture, "image/png");
         });
 
+        // A picture whose version the test changes, answered 304 when asked
+        // with the current version's ETag; the answer may be held back.
+        s.Get ("/changing.png", [this] (const httplib::Request& req, httplib::Response& res)
+        {
+            for (int i = 0; i < 1000 && holdAnswers; ++i)
+                std::this_thread::sleep_for (std::chrono::milliseconds (10));
+
+            const auto etag = "\"v" + std::to_string (version.load()) + "\"";
+
+            if (failing)
+            {
+                res.status = 500;
+                return;
+            }
+
+            if (req.get_header_value ("If-None-Match") == etag)
+            {
+                res.status = 304;
+                return;
+            }
+
+            res.set_header ("ETag", etag);
+            res.set_content (pngOf (40 + version, 30), "image/png");
+        });
+
         s.Get ("/text", [] (const httplib::Request&, httplib::Response& res) { res.set_content ("not a picture", "text/plain"); });
 
         s.Get ("/big.png", [] (const httplib::Request&, httplib::Response& res)
@@ -85,6 +110,7 @@ protected:
 
     void TearDown() override
     {
+        holdAnswers = false;
         http.stop();
         EXPECT_TRUE (TestSupport::pumpUntil ([] { return DetachedWebRequest::getNumRunningThreads() == 0; }, 10000));
     }
@@ -93,6 +119,30 @@ protected:
     std::mutex lock;
     std::vector<int> order;
     int inFlight = 0, peak = 0, delayMs = 30, conditionalRequests = 0;
+    std::atomic<bool> holdAnswers { false }, failing { false };
+    std::atomic<int> version { 1 };
+};
+
+/** One picture through a queue with a cache: every delivery, until the queue is idle. */
+struct CachedFetch
+{
+    CachedFetch (std::shared_ptr<PictureCache> cache, const juce::String& address,
+                 std::function<void (PictureQueue::Picture&)> prepare = {})
+    {
+        queue.cache = std::move (cache);
+        queue.prepare = std::move (prepare);
+        queue.onPicture = [this] (PictureQueue::Picture&& picture) { delivered.push_back (std::move (picture)); };
+        queue.add (7, address);
+    }
+
+    std::vector<PictureQueue::Picture>& finish()
+    {
+        EXPECT_TRUE (TestSupport::pumpUntil ([this] { return queue.getNumRunning() == 0; }, 10000));
+        return delivered;
+    }
+
+    PictureQueue queue;
+    std::vector<PictureQueue::Picture> delivered;
 };
 }
 
@@ -199,31 +249,30 @@ TEST_F (PictureQueueTest, KeptPicturesAreRevalidatedAndCheckedLikeFetchedOnes)
     TestSupport::TempFolder folder;
     auto cache = std::make_shared<PictureCache> (folder.getFile());
     const auto address = http.url ("/kept.png");
-
-    const auto fetchOnce = [&]
-    {
-        PictureQueue queue;
-        queue.cache = cache;
-        std::optional<PictureQueue::Picture> delivered;
-        queue.onPicture = [&] (PictureQueue::Picture&& picture) { delivered = std::move (picture); };
-        queue.add (7, address);
-        EXPECT_TRUE (TestSupport::pumpUntil ([&] { return delivered.has_value(); }, 10000));
-        return delivered.value_or (PictureQueue::Picture());
-    };
+    const juce::Rectangle<int> fullSize (0, 0, 40, 30);
 
     // Fetched and kept.
-    auto first = fetchOnce();
-    EXPECT_EQ (first.picture.getBounds(), juce::Rectangle<int> (0, 0, 40, 30));
-    ASSERT_TRUE (cache->find (address).has_value());
+    {
+        CachedFetch fetch (cache, address);
+        auto& first = fetch.finish();
+        ASSERT_EQ (first.size(), 1u);
+        EXPECT_EQ (first[0].picture.getBounds(), fullSize);
+        EXPECT_FALSE (first[0].fromCache);
+        ASSERT_TRUE (cache->find (address).has_value());
+    }
 
-    // Revalidated: the server's 304 shows the kept picture.
-    auto second = fetchOnce();
-    EXPECT_TRUE (second.received);
-    EXPECT_EQ (second.picture.getBounds(), juce::Rectangle<int> (0, 0, 40, 30));
-    EXPECT_EQ (conditionalRequests, 1);
+    // Shown from the cache and confirmed by the server's 304: handed over once.
+    {
+        CachedFetch fetch (cache, address);
+        auto& second = fetch.finish();
+        ASSERT_EQ (second.size(), 1u);
+        EXPECT_TRUE (second[0].received && second[0].fromCache);
+        EXPECT_EQ (second[0].picture.getBounds(), fullSize);
+        EXPECT_EQ (conditionalRequests, 1);
+    }
 
-    // A kept file whose header declares a huge picture is not decoded, even
-    // when the server confirms it, and is forgotten.
+    // A kept file whose header declares a huge picture is not decoded; it is
+    // forgotten and the picture fetched afresh, without validators.
     juce::MemoryBlock huge;
     {
         juce::MemoryOutputStream out;
@@ -234,17 +283,71 @@ TEST_F (PictureQueueTest, KeptPicturesAreRevalidatedAndCheckedLikeFetchedOnes)
     }
     ASSERT_TRUE (cache->store (address, huge, "\"v1\"", {}));
 
-    auto third = fetchOnce();
-    EXPECT_TRUE (third.received);
-    EXPECT_FALSE (third.picture.isValid());
-    EXPECT_FALSE (cache->find (address).has_value());
+    {
+        CachedFetch fetch (cache, address);
+        auto& third = fetch.finish();
+        ASSERT_EQ (third.size(), 1u);
+        EXPECT_FALSE (third[0].fromCache);
+        EXPECT_EQ (third[0].picture.getBounds(), fullSize);
+        EXPECT_EQ (conditionalRequests, 1);
+        ASSERT_TRUE (cache->find (address).has_value());
+        EXPECT_NE (cache->find (address)->data, huge);
+    }
 
     // Without the server a kept picture is still shown.
-    fetchOnce();
-    ASSERT_TRUE (cache->find (address).has_value());
     http.stop();
+    CachedFetch offline (cache, address);
+    auto& shown = offline.finish();
+    ASSERT_EQ (shown.size(), 1u);
+    EXPECT_TRUE (shown[0].fromCache);
+    EXPECT_EQ (shown[0].picture.getBounds(), fullSize);
+}
 
-    auto offline = fetchOnce();
-    EXPECT_TRUE (offline.received);
-    EXPECT_EQ (offline.picture.getBounds(), juce::Rectangle<int> (0, 0, 40, 30));
+TEST_F (PictureQueueTest, AKeptPictureIsShownBeforeTheServerAnswersAndReplacedOnlyByANewOne)
+{
+    TestSupport::TempFolder folder;
+    auto cache = std::make_shared<PictureCache> (folder.getFile());
+    const auto address = http.url ("/changing.png");
+
+    ASSERT_EQ (CachedFetch (cache, address).finish().size(), 1u);
+
+    // The server holds its answer: the kept picture is handed over meanwhile,
+    // prepared on the worker like a fetched one.
+    holdAnswers = true;
+    {
+        CachedFetch fetch (cache, address, [] (PictureQueue::Picture& picture) { picture.kept.append ("prepared", 8); });
+        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! fetch.delivered.empty(); }, 5000));
+        EXPECT_EQ (fetch.queue.getNumRunning(), 1) << "still waiting for the server";
+        EXPECT_TRUE (fetch.delivered[0].fromCache);
+        EXPECT_EQ (fetch.delivered[0].picture.getWidth(), 41);
+        EXPECT_EQ (fetch.delivered[0].kept.toString(), "prepared");
+
+        holdAnswers = false;
+        EXPECT_EQ (fetch.finish().size(), 1u) << "a 304 adds nothing";
+    }
+
+    // A changed picture follows the kept one, replaces it and is kept.
+    version = 2;
+    {
+        CachedFetch fetch (cache, address);
+        auto& delivered = fetch.finish();
+        ASSERT_EQ (delivered.size(), 2u);
+        EXPECT_TRUE (delivered[0].fromCache);
+        EXPECT_EQ (delivered[0].picture.getWidth(), 41);
+        EXPECT_TRUE (delivered[1].replacesKept);
+        EXPECT_FALSE (delivered[1].fromCache);
+        EXPECT_EQ (delivered[1].picture.getWidth(), 42);
+        EXPECT_EQ (cache->find (address)->etag, "\"v2\"");
+    }
+
+    // A server error keeps the kept picture, in the cache too.
+    failing = true;
+    {
+        CachedFetch fetch (cache, address);
+        auto& delivered = fetch.finish();
+        ASSERT_EQ (delivered.size(), 1u);
+        EXPECT_TRUE (delivered[0].fromCache);
+        EXPECT_EQ (delivered[0].picture.getWidth(), 42);
+        EXPECT_EQ (cache->find (address)->etag, "\"v2\"");
+    }
 }

@@ -6,6 +6,7 @@
 #include "Catalogue/PictureCache.h"
 #include "Install/OzmFileDownloaderWithResume.h"
 #include "Network/AsyncImageDownloader.h"
+#include "Network/PictureQueue.h"
 #include "MessageLoop.h"
 #include "TempFolder.h"
 
@@ -141,4 +142,53 @@ TEST (VendorServicePictures, AKeptPictureIsRevalidatedWithNginxsValidators)
     const auto line = "\"GET /" + path + " HTTP/1.1\" 304";
     TestSupport::pumpUntil ([&] { return logFile.loadFileAsString().contains (line); }, 5000);
     EXPECT_TRUE (logFile.loadFileAsString().contains (line)) << path << " in " << logFile.getFullPathName();
+}
+
+TEST (VendorServicePictures, TheTileQueueShowsAKeptPictureAtOnceAndTakesOnlyAChangedOne)
+{
+    TestSupport::TempFolder folder;
+    auto cache = std::make_shared<PictureCache> (folder.getFile());
+    const auto entries = fetchCatalogue();
+    const auto* entry = find (entries, "Halcyon-II_2023_Edition.pkg");
+    ASSERT_NE (entry, nullptr);
+
+    // Runs the picture through a queue until it is idle; every picture handed over.
+    auto fetch = [&]
+    {
+        std::vector<PictureQueue::Picture> delivered;
+        PictureQueue queue;
+        queue.cache = cache;
+        queue.onPicture = [&] (PictureQueue::Picture&& picture) { delivered.push_back (std::move (picture)); };
+        queue.add (1, entry->ImageURL);
+        EXPECT_TRUE (TestSupport::pumpUntil ([&] { return queue.getNumRunning() == 0; }, 10000));
+        return delivered;
+    };
+
+    const auto first = fetch();
+    ASSERT_EQ (first.size(), 1u);
+    EXPECT_FALSE (first[0].fromCache);
+    ASSERT_TRUE (first[0].picture.isValid());
+    const auto served = cache->find (entry->ImageURL);
+    ASSERT_TRUE (served.has_value());
+
+    // Kept and unchanged: shown from the cache, nginx's 304 adds nothing.
+    const auto second = fetch();
+    ASSERT_EQ (second.size(), 1u);
+    EXPECT_TRUE (second[0].fromCache);
+    EXPECT_EQ (second[0].picture.getBounds(), first[0].picture.getBounds());
+
+    // A kept picture the server no longer has (another picture under an old
+    // ETag): shown first, then replaced by the one nginx serves.
+    juce::Image old (juce::Image::RGB, 20, 10, true);
+    juce::MemoryOutputStream out;
+    juce::PNGImageFormat().writeImageToStream (old, out);
+    ASSERT_TRUE (cache->store (entry->ImageURL, out.getMemoryBlock(), "\"0-0\"", {}));
+
+    const auto third = fetch();
+    ASSERT_EQ (third.size(), 2u);
+    EXPECT_TRUE (third[0].fromCache);
+    EXPECT_EQ (third[0].picture.getWidth(), 20);
+    EXPECT_TRUE (third[1].replacesKept);
+    EXPECT_EQ (third[1].picture.getBounds(), first[0].picture.getBounds());
+    EXPECT_EQ (cache->find (entry->ImageURL)->data, served->data);
 }

@@ -112,6 +112,10 @@ void OzmFileDownloaderWithResume::run()
 {
     const auto result = transfer();
 
+    // The hashing thread ends with the transfer, whatever the outcome.
+    digest.stop();
+    digestedBytes = -1;
+
     {
         // The display stops with the transfer; its next tick ends the timer.
         const juce::ScopedLock sl (displayLock);
@@ -189,14 +193,7 @@ OzmFileDownloaderWithResume::Attempt OzmFileDownloaderWithResume::transferOnce (
     if (partialFile.isSymbolicLink() || (offset > 0 && (! identity || identity->totalLength <= offset)))
         offset = startFromZero();
 
-    if (! prepareDigest (offset))
-    {
-        if (! keepRunning)
-            return { endedIncomplete() };
-
-        // A kept part that cannot be read back is of no use.
-        offset = startFromZero();
-    }
+    prepareDigest (offset);
 
     // At most two requests: the second one, without a range, only when the
     // server would not serve the partial file's tail of the same remote file.
@@ -369,29 +366,26 @@ void OzmFileDownloaderWithResume::discardPartialFile()
     ResumeIdentity::remove (partialFile);
 }
 
-bool OzmFileDownloaderWithResume::prepareDigest (juce::int64 offset)
+void OzmFileDownloaderWithResume::prepareDigest (juce::int64 offset)
 {
-    if (! expectedDigest.has_value() || digestedBytes == offset)
-        return true;
+    // When the kept part is the part this downloader wrote itself, its digest
+    // is simply carried on. Otherwise the kept part goes into a new digest
+    // first, read on the hashing thread while the request is made.
+    if (! expectedDigest.has_value() || (digestedBytes == offset && digest.isRunning()))
+        return;
 
-    // The kept part goes into the digest first. When it is the part this
-    // downloader wrote itself, its digest is simply carried on.
-    digest.reset();
-    digestedBytes = -1;
-
-    if (offset > 0 && ! digest.updateFromFile (partialFile, offset, [this] { return keepRunning.load(); }))
-        return false;
-
+    digest.start (partialFile, offset, [this] { return keepRunning.load(); });
     digestedBytes = offset;
-    return true;
 }
 
 void OzmFileDownloaderWithResume::addToDigest (const void* data, size_t size)
 {
-    if (expectedDigest.has_value())
+    if (expectedDigest.has_value() && digestedBytes >= 0)
     {
-        digest.update (data, size);
-        digestedBytes += (juce::int64) size;
+        if (digest.add (data, size))
+            digestedBytes += (juce::int64) size;
+        else
+            digestedBytes = -1;     // the finished file is read back instead
     }
 }
 
@@ -429,24 +423,37 @@ DownloadOutcome OzmFileDownloaderWithResume::finish()
     if (expectedDigest.has_value())
     {
         // The digest covers exactly the bytes of the partial file; should it
-        // not (it cannot be carried on), the file is read back in full.
-        if (digestedBytes != LocalFiles::plainFileSize (partialFile))
-        {
-            digest.reset();
-            digest.updateFromFile (partialFile, -1);
-        }
+        // not (it cannot be carried on, or the kept part could not be read),
+        // the file is read back in full.
+        std::optional<Sha256Digest> actual;
 
-        const auto actual = digest.finish();
-        const auto computed = digest.isValid();
+        if (digestedBytes == LocalFiles::plainFileSize (partialFile))
+            actual = digest.finish();
+
         digestedBytes = -1;
 
-        if (! computed || actual != *expectedDigest)
+        if (! actual.has_value())
+        {
+            Sha256 readBack;
+
+            if (readBack.updateFromFile (partialFile, -1))
+            {
+                const auto whole = readBack.finish();
+
+                if (readBack.isValid())
+                    actual = whole;
+            }
+        }
+
+        const auto computed = actual.has_value();
+
+        if (! computed || *actual != *expectedDigest)
         {
             // Damaged on the way or not the file the vendor published: it is
             // never moved into place, and a new attempt starts from scratch.
             discardPartialFile();
             juce::Logger::writeToLog ("Download of " + url.toString (false) + ": SHA-256 "
-                                      + (computed ? actual.toHex() : juce::String ("not computed"))
+                                      + (computed ? actual->toHex() : juce::String ("not computed"))
                                       + " instead of " + expectedDigest->toHex());
             return outcome (DownloadOutcome::Kind::checksumMismatch);
         }

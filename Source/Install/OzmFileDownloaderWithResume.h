@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "MainWindow/ClickableLabelWithProgressBar.h"
 #include "Network/AutomaticResume.h"
+#include "Network/BackgroundSha256.h"
 #include "Network/FileTransfer.h"
 #include "Network/Sha256.h"
 #include "Network/TimeLeftEstimator.h"
@@ -31,7 +32,8 @@
     the destination.
 
     When the vendor published the file's SHA-256, the digest is computed as
-    the bytes are written (after a resume, over the kept part first) and
+    the bytes are written (after a resume, over the kept part first), on a
+    hashing thread of its own so that receiving never waits for it, and
     compared before the move: a file that does not match is deleted and never
     reaches the destination.
 
@@ -130,7 +132,7 @@ private:
     DownloadOutcome endedIncomplete() const;
     DownloadOutcome outcome (DownloadOutcome::Kind kind, const juce::String& detail = {}) const;
     juce::int64 startFromZero();
-    bool prepareDigest (juce::int64 offset);
+    void prepareDigest (juce::int64 offset);
     void addToDigest (const void* data, size_t size);
     void showRetryWait (int secondsLeft, int attempt);
     void startCounting (juce::int64 offset, juce::int64 announcedLength);
@@ -169,8 +171,8 @@ private:
 
     // Used by the transfer thread alone.
     std::optional<Sha256Digest> expectedDigest;
-    Sha256 digest;
-    juce::int64 digestedBytes = -1;      // bytes of the partial file in `digest`; -1: none yet
+    BackgroundSha256 digest { 1 << 20, 8 };     // 8 MiB in flight: room for the hashing thread to fall behind for a moment
+    juce::int64 digestedBytes = -1;      // bytes of the partial file handed to `digest`; -1: none
     AutomaticResume::Schedule retrySchedule;
 
     // Used by the display (message thread) alone.

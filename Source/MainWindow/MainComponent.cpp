@@ -397,7 +397,18 @@ void MainComponent::pictureArrived (PictureQueue::Picture&& picture)
     const auto& entry = catalogue.getReference (picture.key);
     const auto caption = ClickableImage::tileCaption (entry);
 
-    auto* tile = addTile (entry, {}, caption);
+    // A changed picture from the server goes into the tile that shows the
+    // kept one.
+    ClickableImage* tile = nullptr;
+
+    if (picture.replacesKept)
+        for (auto* existing : tiles)
+            if (existing->getComponentID() == juce::String (entry.index))
+                tile = existing;
+
+    if (tile == nullptr)
+        tile = addTile (entry, {}, caption);
+
     tile->setCompactPicture (std::move (picture.kept));
 
     // A tile near the view is shown at once, with the picture composed on the
@@ -407,6 +418,10 @@ void MainComponent::pictureArrived (PictureQueue::Picture&& picture)
         auto tileImage = picture.prepared.isValid() ? picture.prepared : ClickableImage::composeTileBackground ({});
         ClickableImage::drawCaption (tileImage, entry);
         tile->setImage (tileImage);
+    }
+    else
+    {
+        tile->releaseTilePicture();
     }
 }
 

@@ -127,6 +127,9 @@ void DetachedWebRequest::perform (std::shared_ptr<DetachedWebRequest> self, juce
 {
     juce::Thread::setCurrentThreadName (options.threadName);
 
+    if (options.prepareRequest != nullptr && ! self->cancelled.load())
+        options.extraHeaders += options.prepareRequest();
+
     Result outcome;
     std::unique_ptr<juce::WebInputStream> webStream;
     auto address = url.toString (true);

@@ -54,6 +54,13 @@ public:
         /** The most body bytes accepted; a longer body fails the request. */
         size_t maximumBodyBytes = textReplyLimit;
 
+        /** Called on the detached thread before the request is sent, unless
+            the request was cancelled; the header lines it returns (each
+            ending with "\r\n") are added to extraHeaders. The place for work
+            that decides what to ask for (such as reading a kept copy) and
+            must not run on its owner's thread. */
+        std::function<juce::String()> prepareRequest;
+
         /** Called on the detached thread with the result, whether or not a
             stream was opened, unless the request was cancelled, and before
             the request counts as finished: the place for work on the body

@@ -54,12 +54,35 @@ namespace
         std::condition_variable free;
         int inside = 0;
     };
+
+    /** Decodes picture data whose size and header pass the checks, a few at a
+        time; null otherwise, or when the request is abandoned meanwhile. */
+    juce::Image decodeChecked (const juce::MemoryBlock& data, const DetachedWebRequest& request)
+    {
+        if (data.getSize() <= 4 || data.getSize() > DetachedWebRequest::pictureLimit
+             || ! PictureData::readHeader (data.getData(), data.getSize()).isDecodable())
+            return {};
+
+        const DecodeGate::Pass pass (DecodeGate::get());
+
+        if (request.isCancelled())
+            return {};
+
+        return PictureData::decode (data.getData(), data.getSize());
+    }
 }
 
 struct PictureQueue::Job
 {
     std::shared_ptr<DetachedWebRequest> request;
     Picture result;
+
+    // Set on the request's thread before the request is sent; read on the
+    // message thread once the job's last message has arrived.
+    bool keptShown = false;
+
+    // The kept picture's bytes, used on the request's thread alone.
+    juce::MemoryBlock keptData;
 };
 
 PictureQueue::PictureQueue() = default;
@@ -103,20 +126,61 @@ void PictureQueue::startWaitingRequests()
         options.threadName = "AsyncImageDownloader___" + address;
         options.maximumBodyBytes = DetachedWebRequest::pictureLimit;
 
-        // A kept picture is only revalidated. Reading it here is one small
-        // local file per request started.
-        std::optional<PictureCache::Entry> kept;
-
+        // A kept picture is read, decoded and handed over on the request's
+        // thread before the server is asked whether it has changed, so the
+        // tile shows it without waiting for the round trip.
         if (cache != nullptr)
-            kept = cache->find (address);
+        {
+            options.prepareRequest = [queue, weakJob, prepareFunction = prepare, pictureCache = cache, address]() -> juce::String
+            {
+                const auto current = weakJob.lock();
 
-        if (kept.has_value())
-            options.extraHeaders = PictureCache::revalidationHeaders (*kept);
+                if (current == nullptr)
+                    return {};
+
+                auto kept = pictureCache->find (address);
+
+                if (! kept.has_value())
+                    return {};
+
+                auto shown = std::make_shared<Picture>();
+                shown->key = current->result.key;
+                shown->fromCache = true;
+                shown->picture = decodeChecked (kept->data, *current->request);
+
+                if (current->request->isCancelled())
+                    return {};
+
+                if (! shown->picture.isValid())
+                {
+                    // Damaged, or beyond the size limit: forgotten and fetched afresh.
+                    pictureCache->remove (address);
+                    return {};
+                }
+
+                shown->received = true;
+
+                if (prepareFunction != nullptr)
+                    prepareFunction (*shown);
+
+                current->keptShown = true;
+                current->keptData = std::move (kept->data);
+
+                juce::MessageManager::callAsync ([queue, weakJob, shown]
+                {
+                    if (auto* q = queue.get())
+                        if (auto keptJob = weakJob.lock())
+                            q->keptPictureArrived (keptJob, std::move (*shown));
+                });
+
+                return PictureCache::revalidationHeaders (*kept);
+            };
+        }
 
         // Runs on the detached thread. It holds the job only weakly, so an
         // abandoned job (and its picture) goes as soon as the queue drops it.
         options.processResult = [queue, weakJob, prepareFunction = prepare, pictureCache = cache,
-                                 address, kept = std::move (kept)] (DetachedWebRequest::Result& response)
+                                 address] (DetachedWebRequest::Result& response)
         {
             const auto current = weakJob.lock();
 
@@ -124,49 +188,44 @@ void PictureQueue::startWaitingRequests()
                 return;
 
             auto& picture = current->result;
+            const auto isNew = response.streamOpened && response.statusCode == 200;
 
-            const auto decode = [&current] (const juce::MemoryBlock& data)
+            if (current->keptShown)
             {
-                if (data.getSize() <= 4 || data.getSize() > DetachedWebRequest::pictureLimit
-                     || ! PictureData::readHeader (data.getData(), data.getSize()).isDecodable())
-                    return juce::Image();
+                // The kept picture is shown: a 304, no answer or an error
+                // keeps it; only a new picture that decodes replaces it.
+                if (response.streamOpened && response.statusCode == 304)
+                {
+                    pictureCache->markUsed (address);
+                }
+                else if (isNew && response.body == current->keptData)
+                {
+                    // The same bytes (a server without validators): kept with
+                    // whatever validators came with them.
+                    pictureCache->store (address, response.body, response.headers["ETag"], response.headers["Last-Modified"]);
+                }
+                else if (isNew)
+                {
+                    picture.picture = decodeChecked (response.body, *current->request);
 
-                const DecodeGate::Pass pass (DecodeGate::get());
+                    if (picture.picture.isValid())
+                    {
+                        picture.received = true;
+                        picture.replacesKept = true;
+                        pictureCache->store (address, response.body, response.headers["ETag"], response.headers["Last-Modified"]);
+                    }
+                }
 
-                if (current->request->isCancelled())
-                    return juce::Image();
-
-                return PictureData::decode (data.getData(), data.getSize());
-            };
-
-            const bool newPicture = response.streamOpened && response.statusCode != 304
-                                     && (! kept.has_value() || response.statusCode == 200);
-
-            if (newPicture)
+                current->keptData.reset();
+            }
+            else if (response.streamOpened)
             {
                 picture.received = true;
-                picture.picture = decode (response.body);
+                picture.picture = decodeChecked (response.body, *current->request);
 
-                if (pictureCache != nullptr && response.statusCode == 200 && picture.picture.isValid())
-                    pictureCache->store (address, response.body,
-                                         response.headers["ETag"], response.headers["Last-Modified"]);
+                if (pictureCache != nullptr && isNew && picture.picture.isValid())
+                    pictureCache->store (address, response.body, response.headers["ETag"], response.headers["Last-Modified"]);
             }
-
-            // A 304, no answer, an error status or a new picture that does
-            // not decode: the kept picture is shown.
-            if (kept.has_value() && ! picture.picture.isValid())
-            {
-                picture.picture = decode (kept->data);
-                picture.received = picture.received || picture.picture.isValid();
-
-                if (! picture.picture.isValid())
-                    pictureCache->remove (address);
-                else if (response.statusCode == 304)
-                    pictureCache->markUsed (address);
-            }
-
-            if (! picture.received)
-                picture.received = response.streamOpened;
 
             response.body.reset();
 
@@ -211,6 +270,20 @@ void PictureQueue::finished (const std::shared_ptr<Job>& job)
     auto picture = std::move (job->result);
 
     startWaitingRequests();
+
+    // A kept picture already shown stands unless a new one came.
+    if (job->keptShown && ! picture.received)
+        return;
+
+    if (onPicture != nullptr)
+        onPicture (std::move (picture));
+}
+
+void PictureQueue::keptPictureArrived (const std::shared_ptr<Job>& job, Picture&& picture)
+{
+    // Not for a job abandoned by clear().
+    if (std::find (running.begin(), running.end(), job) == running.end())
+        return;
 
     if (onPicture != nullptr)
         onPicture (std::move (picture));

@@ -23,11 +23,14 @@ class PictureCache;
     few pictures at once, so that large pictures cannot add up in memory. The
     outcome is handed to `onPicture` on the message thread.
 
-    With a picture cache, a picture kept from an earlier start is asked for
-    with its validators (If-None-Match or If-Modified-Since): a 304, or no
-    usable answer, shows the kept picture; a new picture replaces it in the
-    cache. A kept picture goes through the same size limit and header check
-    as one from the network, and one that fails them is forgotten.
+    With a picture cache, a picture kept from an earlier start is read and
+    decoded on the request's thread and handed to `onPicture` at once, before
+    the server is asked with its validators (If-None-Match or
+    If-Modified-Since) whether it has changed. A 304, no usable answer or an
+    error keeps it; a new picture that decodes replaces it in the cache and is
+    handed over a second time (Picture::replacesKept). A kept picture goes
+    through the same size limit and header check as one from the network, and
+    one that fails them is forgotten and fetched afresh.
 
     Create, use and destroy it on the message thread. clear() and the
     destructor abandon every request at once: a detached thread still busy
@@ -61,6 +64,14 @@ public:
 
         /** Bytes `prepare` chose to keep (for example a compressed copy). */
         juce::MemoryBlock kept;
+
+        /** The picture kept from an earlier start, handed over before the
+            server has been asked whether it changed. */
+        bool fromCache = false;
+
+        /** A new picture from the server in place of the kept one handed
+            over before under the same key. */
+        bool replacesKept = false;
     };
 
     PictureQueue();
@@ -72,8 +83,10 @@ public:
     std::function<void (Picture&)> prepare;
 
     /** Called on the message thread with each picture that was received or
-        not, once per add(), in the order the requests end. Not called for
-        requests abandoned by clear() or the destructor. */
+        not, once per add(), in the order the requests end; with a kept
+        picture, first at once with it and a second time only when the
+        server sends a new picture. Not called for requests abandoned by
+        clear() or the destructor. */
     std::function<void (Picture&&)> onPicture;
 
     /** Where pictures are kept between starts; none: every picture is
@@ -98,6 +111,7 @@ private:
 
     void startWaitingRequests();
     void finished (const std::shared_ptr<Job>& job);
+    void keptPictureArrived (const std::shared_ptr<Job>& job, Picture&& picture);
 
     std::deque<std::pair<int, juce::String>> waiting;
     std::vector<std::shared_ptr<Job>> running;

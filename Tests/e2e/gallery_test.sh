@@ -78,9 +78,16 @@ close_window() {
     abs_x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
     abs_y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
     title_height=$(awk '/Relative upper-left Y/ {print $4}' <<<"$info")
+    # A click that arrives while the title bar is still busy may be lost: one more after a while.
     xdotool mousemove $((abs_x + $2 - 10)) $((abs_y - title_height / 2)) click 1
-    wait_for_exit "$app_pid" 15
+    wait_for_exit "$app_pid" 10
     local status=$?
+    if [ $status -eq 124 ]; then
+        echo "no exit 10 s after the click on the close button; clicking again" >&2
+        xdotool mousemove $((abs_x + $2 - 10)) $((abs_y - title_height / 2)) click 1
+        wait_for_exit "$app_pid" 15
+        status=$?
+    fi
     [ $status -eq 124 ] && fail "the gallery did not quit after a click on the close button"
     [ $status -eq 0 ] || fail "the gallery ended with status $status"
 }
