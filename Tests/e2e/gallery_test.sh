@@ -34,21 +34,21 @@ wait_for_pixel() {
     return 1
 }
 
-# content_origin WINDOW: the screen position of the window's content as "x y",
-# once the window manager has placed it (the same twice in a row).
+# content_origin WINDOW WIDTH HEIGHT: the screen position of the window's
+# content as "x y" once the window is where the program puts it, centred on
+# the screen (the window manager may show it elsewhere first, for a while
+# when the machine is busy).
 content_origin() {
-    local last="" now="" same=0
-    for _ in $(seq 1 100); do
+    local screen sw sh want now=""
+    screen=$(xdpyinfo | awk '/dimensions:/ { print $2 }')
+    sw=${screen%x*}; sh=${screen#*x}
+    want="$(( (sw - $2) / 2 )) $(( (sh - $3) / 2 ))"
+    for _ in $(seq 1 300); do
         now=$(xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } END { print x, y }')
-        if [ "$now" = "$last" ]; then
-            same=$((same + 1))
-            [ $same -ge 5 ] && break
-        else
-            same=0
-        fi
-        last=$now
-        sleep 0.2
+        [ "$now" = "$want" ] && break
+        sleep 0.1
     done
+    [ "$now" = "$want" ] || echo "the window's content is at $now, not centred at $want" >&2
     echo "$now"
 }
 
@@ -91,7 +91,7 @@ description 0xFFC03020 > "$work/preview.xml"
 app_pid=$!
 
 win=$(wait_for_window "Tarnwick Gallery - preview.xml" 60) || fail "no window titled 'Tarnwick Gallery - preview.xml'"
-read -r ox oy <<<"$(content_origin "$win")"
+read -r ox oy <<<"$(content_origin "$win" 400 226)"
 wait_for_pixel $((ox + 300)) $((oy + 150)) "192,48,32" 20 || fail "the description's label is not shown"
 # The status line below it is green: nothing missing.
 wait_for_pixel $((ox + 5)) $((oy + 200 + 20)) "30,58,40" 5 || fail "the status line does not say that nothing is missing"
@@ -114,7 +114,7 @@ close_window "$win" 400
 app_pid=$!
 
 win=$(wait_for_window "Tarnwick Gallery" 60) || fail "no window titled 'Tarnwick Gallery'"
-read -r ox oy <<<"$(content_origin "$win")"
+read -r ox oy <<<"$(content_origin "$win" 1000 666)"
 wait_for_pixel $((ox + 990)) $((oy + 450)) "42,47,58" 30 || fail "the gallery's first tab did not show"
 wait_for_pixel $((ox + 5)) $((oy + 660)) "30,58,40" 5 || fail "the gallery reports something missing"
 
