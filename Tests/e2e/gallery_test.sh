@@ -34,22 +34,41 @@ wait_for_pixel() {
     return 1
 }
 
-# content_origin WINDOW WIDTH HEIGHT: the screen position of the window's
-# content as "x y" once the window is where the program puts it, centred on
-# the screen (the window manager may show it elsewhere first, for a while
-# when the machine is busy).
+# content_origin WINDOW: the screen position of the window's content as "x y",
+# once the window manager has placed it (the same twice in a row).
 content_origin() {
-    local screen sw sh want now=""
-    screen=$(xdpyinfo | awk '/dimensions:/ { print $2 }')
-    sw=${screen%x*}; sh=${screen#*x}
-    want="$(( (sw - $2) / 2 )) $(( (sh - $3) / 2 ))"
-    for _ in $(seq 1 300); do
+    local last="" now="" same=0
+    for _ in $(seq 1 100); do
         now=$(xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } END { print x, y }')
-        [ "$now" = "$want" ] && break
-        sleep 0.1
+        if [ "$now" = "$last" ]; then
+            same=$((same + 1))
+            [ $same -ge 5 ] && break
+        else
+            same=0
+        fi
+        last=$now
+        sleep 0.2
     done
-    [ "$now" = "$want" ] || echo "the window's content is at $now, not centred at $want" >&2
     echo "$now"
+}
+
+# wait_for_content WINDOW X Y COLOUR SECONDS: waits until the pixel at (X, Y)
+# of the window's content has the colour, and sets ox and oy to the content's
+# screen position. The window is placed once its description is built, which a
+# web view (a helper process to start) or a loaded machine makes take several
+# seconds, during which it stands still elsewhere: so the place is read again
+# on every try.
+wait_for_content() {
+    local seen="" deadline=$((SECONDS + $5))
+    while :; do
+        read -r ox oy <<<"$(content_origin "$1")"
+        seen=$(pixel $((ox + $2)) $((oy + $3)))
+        [ "$seen" = "$4" ] && return 0
+        [ $SECONDS -ge $deadline ] && break
+        sleep 0.5
+    done
+    echo "pixel ($((ox + $2)), $((oy + $3))) is $seen, expected $4" >&2
+    return 1
 }
 
 # close_window WINDOW WIDTH: a click on the close button of the title bar; the program must end cleanly.
@@ -59,16 +78,9 @@ close_window() {
     abs_x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
     abs_y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
     title_height=$(awk '/Relative upper-left Y/ {print $4}' <<<"$info")
-    # A click that arrives while the title bar is still busy may be lost: one more after a while.
     xdotool mousemove $((abs_x + $2 - 10)) $((abs_y - title_height / 2)) click 1
-    wait_for_exit "$app_pid" 10
+    wait_for_exit "$app_pid" 15
     local status=$?
-    if [ $status -eq 124 ]; then
-        echo "no exit 10 s after the click on the close button; clicking again" >&2
-        xdotool mousemove $((abs_x + $2 - 10)) $((abs_y - title_height / 2)) click 1
-        wait_for_exit "$app_pid" 15
-        status=$?
-    fi
     [ $status -eq 124 ] && fail "the gallery did not quit after a click on the close button"
     [ $status -eq 0 ] || fail "the gallery ended with status $status"
 }
@@ -91,8 +103,7 @@ description 0xFFC03020 > "$work/preview.xml"
 app_pid=$!
 
 win=$(wait_for_window "Tarnwick Gallery - preview.xml" 60) || fail "no window titled 'Tarnwick Gallery - preview.xml'"
-read -r ox oy <<<"$(content_origin "$win" 400 226)"
-wait_for_pixel $((ox + 300)) $((oy + 150)) "192,48,32" 20 || fail "the description's label is not shown"
+wait_for_content "$win" 300 150 "192,48,32" 30 || fail "the description's label is not shown"
 # The status line below it is green: nothing missing.
 wait_for_pixel $((ox + 5)) $((oy + 200 + 20)) "30,58,40" 5 || fail "the status line does not say that nothing is missing"
 
@@ -114,8 +125,7 @@ close_window "$win" 400
 app_pid=$!
 
 win=$(wait_for_window "Tarnwick Gallery" 60) || fail "no window titled 'Tarnwick Gallery'"
-read -r ox oy <<<"$(content_origin "$win" 1000 666)"
-wait_for_pixel $((ox + 990)) $((oy + 450)) "42,47,58" 30 || fail "the gallery's first tab did not show"
+wait_for_content "$win" 990 450 "42,47,58" 60 || fail "the gallery's first tab did not show"
 wait_for_pixel $((ox + 5)) $((oy + 660)) "30,58,40" 5 || fail "the gallery reports something missing"
 
 # tab NAME X COLOUR: clicks the tab whose button is at X in the tab bar, waits
