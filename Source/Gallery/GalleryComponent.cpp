@@ -111,6 +111,9 @@ void GalleryComponent::build (const juce::String& descriptionText)
             onValueChange (engine, id, value);
     };
 
+    if (onBuilt != nullptr)
+        onBuilt (engine);
+
     // The old preview goes, and with it the pictures it held: the picture
     // cache knows pictures by the address of their data, which later data
     // read from disk may reuse.

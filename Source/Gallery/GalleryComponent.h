@@ -56,6 +56,10 @@ public:
     /** How many times the description was read (built or refused). */
     int getAttemptCount() const noexcept { return attemptCount; }
 
+    /** Called after each preview is built, before it is shown (for data a
+        description cannot hold, such as the rows of a table). */
+    std::function<void (PluginUI& engine)> onBuilt;
+
     /** Called after every attempt, when the preview's size may have changed. */
     std::function<void()> onRebuilt;
 

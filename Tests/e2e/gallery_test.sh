@@ -52,6 +52,25 @@ content_origin() {
     echo "$now"
 }
 
+# wait_for_content WINDOW X Y COLOUR SECONDS: waits until the pixel at (X, Y)
+# of the window's content has the colour, and sets ox and oy to the content's
+# screen position. The window is placed once its description is built, which a
+# web view (a helper process to start) or a loaded machine makes take several
+# seconds, during which it stands still elsewhere: so the place is read again
+# on every try.
+wait_for_content() {
+    local seen="" deadline=$((SECONDS + $5))
+    while :; do
+        read -r ox oy <<<"$(content_origin "$1")"
+        seen=$(pixel $((ox + $2)) $((oy + $3)))
+        [ "$seen" = "$4" ] && return 0
+        [ $SECONDS -ge $deadline ] && break
+        sleep 0.5
+    done
+    echo "pixel ($((ox + $2)), $((oy + $3))) is $seen, expected $4" >&2
+    return 1
+}
+
 # close_window WINDOW WIDTH: a click on the close button of the title bar; the program must end cleanly.
 close_window() {
     local info abs_x abs_y title_height
@@ -84,8 +103,7 @@ description 0xFFC03020 > "$work/preview.xml"
 app_pid=$!
 
 win=$(wait_for_window "Tarnwick Gallery - preview.xml" 60) || fail "no window titled 'Tarnwick Gallery - preview.xml'"
-read -r ox oy <<<"$(content_origin "$win")"
-wait_for_pixel $((ox + 300)) $((oy + 150)) "192,48,32" 20 || fail "the description's label is not shown"
+wait_for_content "$win" 300 150 "192,48,32" 30 || fail "the description's label is not shown"
 # The status line below it is green: nothing missing.
 wait_for_pixel $((ox + 5)) $((oy + 200 + 20)) "30,58,40" 5 || fail "the status line does not say that nothing is missing"
 
@@ -107,8 +125,7 @@ close_window "$win" 400
 app_pid=$!
 
 win=$(wait_for_window "Tarnwick Gallery" 60) || fail "no window titled 'Tarnwick Gallery'"
-read -r ox oy <<<"$(content_origin "$win")"
-wait_for_pixel $((ox + 990)) $((oy + 450)) "42,47,58" 30 || fail "the gallery's first tab did not show"
+wait_for_content "$win" 990 450 "42,47,58" 60 || fail "the gallery's first tab did not show"
 wait_for_pixel $((ox + 5)) $((oy + 660)) "30,58,40" 5 || fail "the gallery reports something missing"
 
 # tab NAME X COLOUR: clicks the tab whose button is at X in the tab bar, waits
