@@ -186,14 +186,13 @@ const char* GalleryComponent::lookUp (Preview& target, const char* resourceName,
     const auto& file = watcher.getFile();
 
     // A file beside the watched description comes first, so that a changed
-    // picture can be tried without building the program again.
+    // picture can be tried without building the program again. The folder is
+    // listed once per build (up to a bound) and each file read once.
     if (file != juce::File())
     {
-        auto it = target.diskResources.find (wanted);
-
-        if (it == target.diskResources.end())
+        if (! target.folderIndexed)
         {
-            juce::MemoryBlock data;
+            target.folderIndexed = true;
             int entries = 0;
 
             for (const auto& entry : juce::RangedDirectoryIterator (file.getParentDirectory(), false, "*", juce::File::findFiles))
@@ -202,13 +201,25 @@ const char* GalleryComponent::lookUp (Preview& target, const char* resourceName,
                     break;
 
                 const auto name = entry.getFile().getFileName();
+                target.folderIndex.emplace (UIDescription::resourceName (name), entry.getFile());
+                target.folderIndex.emplace (UIDescription::includeResourceName (name), entry.getFile());
+            }
+        }
 
-                if (UIDescription::resourceName (name) == wanted || UIDescription::includeResourceName (name) == wanted)
+        auto it = target.diskResources.find (wanted);
+
+        if (it == target.diskResources.end())
+        {
+            juce::MemoryBlock data;
+
+            if (const auto found = target.folderIndex.find (wanted); found != target.folderIndex.end())
+            {
+                const auto fileSize = found->second.getSize();
+
+                if (fileSize <= maxFileBytes && target.bytesRead + fileSize <= maxTotalBytes)
                 {
-                    if (entry.getFileSize() <= maxFileBytes)
-                        entry.getFile().loadFileAsData (data);
-
-                    break;
+                    target.bytesRead += fileSize;
+                    found->second.loadFileAsData (data);
                 }
             }
 

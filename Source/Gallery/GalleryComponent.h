@@ -79,6 +79,9 @@ public:
     /** Limit on the size of a description or of a resource read from disk. */
     static constexpr juce::int64 maxFileBytes = 16 * 1024 * 1024;
 
+    /** Limit on all the files read from disk for one build together. */
+    static constexpr juce::int64 maxTotalBytes = 256 * 1024 * 1024;
+
     /** Limit on the files looked at beside a description. */
     static constexpr int maxFolderEntries = 10000;
 
@@ -90,6 +93,9 @@ private:
         engine goes first, as it may keep pointers into their data. */
     struct Preview
     {
+        std::map<juce::String, juce::File> folderIndex;   // resource name -> file beside the description
+        bool folderIndexed = false;
+        juce::int64 bytesRead = 0;
         std::map<juce::String, juce::MemoryBlock> diskResources;
         std::unique_ptr<PluginUI> engine;
     };

@@ -52,7 +52,7 @@ content_origin() {
     echo "$now"
 }
 
-# wait_for_content WINDOW X Y COLOUR SECONDS: waits until the pixel at (X, Y)
+# wait_for_content WINDOW X Y COLOUR SECONDS (WINDOW is $win, named $win_name): waits until the pixel at (X, Y)
 # of the window's content has the colour, and sets ox and oy to the content's
 # screen position. The window is placed once its description is built, which a
 # web view (a helper process to start) or a loaded machine makes take several
@@ -61,7 +61,11 @@ content_origin() {
 wait_for_content() {
     local seen="" deadline=$((SECONDS + $5))
     while :; do
-        read -r ox oy <<<"$(content_origin "$1")"
+        # A window id that is gone (a window shown again under a new id) is looked up again by name.
+        if ! xwininfo -id "$win" >/dev/null 2>&1; then
+            win=$(wait_for_window "$win_name" 10) || { [ $SECONDS -ge $deadline ] && break; continue; }
+        fi
+        read -r ox oy <<<"$(content_origin "$win")"
         seen=$(pixel $((ox + $2)) $((oy + $3)))
         [ "$seen" = "$4" ] && return 0
         [ $SECONDS -ge $deadline ] && break
@@ -78,16 +82,9 @@ close_window() {
     abs_x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
     abs_y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
     title_height=$(awk '/Relative upper-left Y/ {print $4}' <<<"$info")
-    # A click that arrives while the title bar is still busy may be lost: one more after a while.
     xdotool mousemove $((abs_x + $2 - 10)) $((abs_y - title_height / 2)) click 1
-    wait_for_exit "$app_pid" 10
+    wait_for_exit "$app_pid" 15
     local status=$?
-    if [ $status -eq 124 ]; then
-        echo "no exit 10 s after the click on the close button; clicking again" >&2
-        xdotool mousemove $((abs_x + $2 - 10)) $((abs_y - title_height / 2)) click 1
-        wait_for_exit "$app_pid" 15
-        status=$?
-    fi
     [ $status -eq 124 ] && fail "the gallery did not quit after a click on the close button"
     [ $status -eq 0 ] || fail "the gallery ended with status $status"
 }
@@ -109,7 +106,8 @@ description 0xFFC03020 > "$work/preview.xml"
 "$app" "$work/preview.xml" &
 app_pid=$!
 
-win=$(wait_for_window "Tarnwick Gallery - preview.xml" 60) || fail "no window titled 'Tarnwick Gallery - preview.xml'"
+win_name="Tarnwick Gallery - preview.xml"
+win=$(wait_for_window "$win_name" 60) || fail "no window titled '$win_name'"
 wait_for_content "$win" 300 150 "192,48,32" 30 || fail "the description's label is not shown"
 # The status line below it is green: nothing missing.
 wait_for_pixel $((ox + 5)) $((oy + 200 + 20)) "30,58,40" 5 || fail "the status line does not say that nothing is missing"
@@ -131,7 +129,8 @@ close_window "$win" 400
 "$app" &
 app_pid=$!
 
-win=$(wait_for_window "Tarnwick Gallery" 60) || fail "no window titled 'Tarnwick Gallery'"
+win_name="Tarnwick Gallery"
+win=$(wait_for_window "$win_name" 60) || fail "no window titled '$win_name'"
 wait_for_content "$win" 990 450 "42,47,58" 60 || fail "the gallery's first tab did not show"
 wait_for_pixel $((ox + 5)) $((oy + 660)) "30,58,40" 5 || fail "the gallery reports something missing"
 
