@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace juce { int juce_gtkWebkitMain (int argc, const char* argv[]); }
@@ -29,6 +30,11 @@ void runWebViewHelperIfAsked (int argc, char* argv[])
     // (destructors, leak checks of an instrumented build), which could outlast
     // that moment.
     std::signal (SIGTERM, endOnTerminate);
+
+    // A program that ends without taking its view down (killed, crashed)
+    // never asks the helper to quit, and the helper would go on alone,
+    // spinning on the closed pipe: it ends with the program instead.
+    ::prctl (PR_SET_PDEATHSIG, SIGTERM);
 
     const auto status = juce::juce_gtkWebkitMain (argc, const_cast<const char**> (argv));
 
