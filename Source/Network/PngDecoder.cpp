@@ -1,6 +1,7 @@
 #include "Network/PngDecoder.h"
 
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 #include <png.h>
 
@@ -31,12 +32,31 @@ void readFromSource (png_structp png, png_bytep out, png_size_t length)
 
 void ignoreWarning (png_structp, png_const_charp) {}
 
+/** The largest block libpng may allocate. A chunk's length is read from the
+    file and libpng allocates it before reading it, so a text chunk claiming
+    two gigabytes in a picture of a few hundred bytes would otherwise be
+    allocated in full; rows of the widest picture taken and any chunk the
+    program needs stay far below this. A refused block is an error libpng
+    reports (or, for an optional chunk, skips). */
+constexpr png_alloc_size_t largestAllocation = 16 * 1024 * 1024;
+
+png_voidp boundedAllocate (png_structp, png_alloc_size_t size)
+{
+    return size <= largestAllocation ? std::malloc (size) : nullptr;
+}
+
+void release (png_structp, png_voidp block)
+{
+    std::free (block);
+}
+
 /** Owns libpng's structures. */
 struct Reader
 {
     Reader()
     {
-        png = png_create_read_struct (PNG_LIBPNG_VER_STRING, nullptr, leaveOnError, ignoreWarning);
+        png = png_create_read_struct_2 (PNG_LIBPNG_VER_STRING, nullptr, leaveOnError, ignoreWarning,
+                                        nullptr, boundedAllocate, release);
 
         if (png != nullptr)
             info = png_create_info_struct (png);
