@@ -176,9 +176,9 @@ juce::Colour OzmTableList::getCellTextColour (bool rowSelected)
 
 const OzmTableList::colExtraSpecsStruct* OzmTableList::findColumnSpec (int columnId) const
 {
-    for (auto& spec : columnSpecs)
-        if (spec.columnId == columnId)
-            return &spec;
+    for (auto& extra : columnSpecs)
+        if (extra.columnId == columnId)
+            return &extra;
 
     return nullptr;
 }
@@ -351,9 +351,9 @@ void OzmTableList::paintCell (juce::Graphics& g, int rowNumber, int columnId, in
 
     // Editable cells show their text in their own component; painting it
     // beneath as well would draw it twice, a few pixels apart.
-    const auto* spec = findColumnSpec (columnId);
+    const auto* extra = findColumnSpec (columnId);
 
-    if (columnId != 1 && ! (spec != nullptr && spec->readOnly))
+    if (columnId != 1 && ! (extra != nullptr && extra->readOnly))
         return;
 
     const auto text = getCellText (columnId, rowNumber);
@@ -369,9 +369,9 @@ void OzmTableList::paintCell (juce::Graphics& g, int rowNumber, int columnId, in
 juce::Component* OzmTableList::refreshComponentForCell (int rowNumber, int columnId, bool isRowSelected,
                                                         juce::Component* existing)
 {
-    const auto* spec = findColumnSpec (columnId);
+    const auto* extra = findColumnSpec (columnId);
 
-    if (columnId == 1 || (spec != nullptr && spec->readOnly))
+    if (columnId == 1 || (extra != nullptr && extra->readOnly))
     {
         delete existing;
         return nullptr;
@@ -402,8 +402,8 @@ juce::Component* OzmTableList::refreshComponentForCell (int rowNumber, int colum
 
     auto tooltip = getCellTooltip (rowNumber, columnId);
 
-    if (tooltip.isEmpty() && spec != nullptr)
-        tooltip = spec->tooltip;
+    if (tooltip.isEmpty() && extra != nullptr)
+        tooltip = extra->tooltip;
 
     cell->setTooltip (tooltip);
     cell->setInterceptsMouseClicks (! readOnly, ! readOnly);
