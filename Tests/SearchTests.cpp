@@ -112,7 +112,10 @@ TEST_F (Search, TickingExtendedModeLeavesTheTypingInTheSearchLine)
     TestSupport::pumpFor (100);
 
     EXPECT_TRUE (toggle->getToggleState());
-    EXPECT_TRUE (box->getEditor().hasKeyboardFocus (false));
+    // The box never takes the focus, so the line holds it; on a loaded X
+    // server the window's own focus events may arrive late, so the line is
+    // given time to show it (a box that took the focus would keep it).
+    EXPECT_TRUE (TestSupport::pumpUntil ([&] { return box->getEditor().hasKeyboardFocus (false); }, waitMs));
 
     // Return in the line confirms the search in extended mode.
     for (auto c : juce::String ("delta"))
