@@ -12,55 +12,6 @@ namespace
 {
 constexpr int waitMs = 3000;
 
-/** Puts a component on the desktop as a window at the top left and sends
-    mouse events to its peer only. The pointer is first taken to the far
-    corner of the screen and never warped again: moving the real X pointer
-    makes the server report motion with no button held, which would end a
-    press that the test holds. */
-class PeerMouse
-{
-public:
-    explicit PeerMouse (juce::Component& topLevel) : window (topLevel)
-    {
-        if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-            juce::Desktop::setMousePosition (display->totalArea.getBottomRight() - juce::Point<int> (1, 1));
-
-        TestSupport::pumpFor (20);
-        window.setTopLeftPosition (0, 0);
-        window.setVisible (true);
-        window.addToDesktop (0);
-    }
-
-    ~PeerMouse()
-    {
-        if (buttonDown)
-            release (lastPosition);
-
-        window.removeFromDesktop();
-    }
-
-    void press (juce::Point<float> pos)   { buttonDown = true;  send (pos, WidgetTest::leftButton); }
-    void drag (juce::Point<float> pos)    { send (pos, WidgetTest::leftButton); }
-    void release (juce::Point<float> pos) { buttonDown = false; send (pos, {}); }
-
-private:
-    void send (juce::Point<float> pos, juce::ModifierKeys mods)
-    {
-        lastPosition = pos;
-        time = juce::jmax (time + 1, juce::Time::currentTimeMillis());
-
-        if (auto* peer = window.getPeer())
-            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, pos, mods,
-                                    juce::MouseInputSource::defaultPressure,
-                                    juce::MouseInputSource::defaultOrientation, time);
-    }
-
-    juce::Component& window;
-    juce::Point<float> lastPosition;
-    juce::int64 time = 0;
-    bool buttonDown = false;
-};
-
 class TableListTest : public ::testing::Test
 {
 protected:
@@ -335,7 +286,7 @@ TEST_F (TableListTest, AReadOnlyTableIgnoresClicksOnItsCells)
 TEST_F (TableListTest, ALongPressThenADragMovesARow)
 {
     list.rowDragDelay = 100;
-    PeerMouse m (list);
+    WidgetTest::DesktopMouse m (list, WidgetTest::DesktopMouse::Pointer::parked);
 
     // A press on a row waits for the long press; its time is up here at once.
     const auto from = cellCentre (1, 1);
@@ -373,7 +324,7 @@ TEST_F (TableListTest, ALongPressThenADragMovesARow)
 
 TEST_F (TableListTest, TheLongPressWaitsForTheDelayAndEndsWithTheRelease)
 {
-    PeerMouse m (list);
+    WidgetTest::DesktopMouse m (list, WidgetTest::DesktopMouse::Pointer::parked);
 
     // Without a drag delay a press waits for nothing and a drag moves no row.
     m.press (cellCentre (1, 1));

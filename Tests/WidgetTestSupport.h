@@ -6,6 +6,8 @@
 #include <dlfcn.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "MessageLoop.h"
+
 namespace WidgetTest
 {
 /** A fresh Xvfb with no window manager lacks the window-manager atoms (such as
@@ -79,8 +81,26 @@ inline void click (juce::Component& target, juce::Point<float> pos, juce::Modifi
 class DesktopMouse
 {
 public:
-    explicit DesktopMouse (juce::Component& topLevel) : window (topLevel)
+    /** How the real pointer is used. followed: it is moved to each event's
+        place, for classes that ask where the pointer really is. parked: it
+        is taken to the far corner of the screen once, the window put at the
+        top left, and never moved again — moving the real X pointer makes the
+        server report motion with no button held, which ends a press that a
+        test holds while the message loop runs. */
+    enum class Pointer { followed, parked };
+
+    explicit DesktopMouse (juce::Component& topLevel, Pointer pointerUse = Pointer::followed)
+        : window (topLevel), pointer (pointerUse)
     {
+        if (pointer == Pointer::parked)
+        {
+            if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+                juce::Desktop::setMousePosition (display->totalArea.getBottomRight() - juce::Point<int> (1, 1));
+
+            TestSupport::pumpFor (20);
+            window.setTopLeftPosition (0, 0);
+        }
+
         window.setVisible (true);
         window.addToDesktop (0);
     }
@@ -104,7 +124,8 @@ private:
         lastPosition = pos;
 
         // The button classes ask where the pointer really is, so it is moved too.
-        juce::Desktop::setMousePosition (window.localPointToGlobal (pos).roundToInt());
+        if (pointer == Pointer::followed)
+            juce::Desktop::setMousePosition (window.localPointToGlobal (pos).roundToInt());
         time = juce::jmax (time + 1, juce::Time::currentTimeMillis());
 
         if (auto* peer = window.getPeer())
@@ -114,6 +135,7 @@ private:
     }
 
     juce::Component& window;
+    const Pointer pointer;
     juce::Point<float> lastPosition;
     juce::int64 time = 0;
     bool buttonDown = false;
