@@ -1,7 +1,6 @@
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <atomic>
 #include <mutex>
 
 #include "Install/OzmFileDownloaderWithResume.h"
@@ -35,27 +34,34 @@ static void BM_DownloadFile (benchmark::State& state)
 
     for (auto _ : state)
     {
+        // The first window component of a process initialises the desktop
+        // (display connection, look and feel): a cost of the program's start,
+        // not of a download, so it stays outside the measured time.
         state.PauseTiming();
         destination.deleteFile();
         OzmFileDownloaderWithResume::partialFileFor (destination).deleteFile();
-        state.ResumeTiming();
 
         std::mutex mutex;
         juce::String status;
-        std::atomic<bool> done { false };
 
         OzmFileDownloaderWithResume downloader (juce::URL (address), destination,
                                                 [&] (const juce::String& s)
                                                 {
-                                                    const std::lock_guard<std::mutex> lock (mutex);
-                                                    status = s;
-                                                    done = true;
+                                                    {
+                                                        const std::lock_guard<std::mutex> lock (mutex);
+                                                        status = s;
+                                                    }
+
+                                                    juce::MessageManager::getInstance()->stopDispatchLoop();
                                                 });
         downloader.setExpectedDigest (digest);
+        state.ResumeTiming();
+
         downloader.StartTransfer ({});
 
-        while (! done)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        // The message loop sleeps until a message arrives, as the program's
+        // does; polling it would wake this thread a thousand times a second.
+        juce::MessageManager::getInstance()->runDispatchLoop();
 
         const std::lock_guard<std::mutex> lock (mutex);
 
@@ -69,4 +75,5 @@ static void BM_DownloadFile (benchmark::State& state)
     }
 }
 
+// One iteration: the message loop cannot be run again once it has been stopped.
 BENCHMARK (BM_DownloadFile)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();

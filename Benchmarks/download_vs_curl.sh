@@ -10,7 +10,7 @@
 # The downloader checks each file against its SHA-256, as it does for a
 # catalogue entry with a published digest (DIGEST=0 leaves the check out).
 #
-# Targets: throughput at least 0.9 x curl's, CPU time at most 1.5 x curl's,
+# Targets: throughput at least curl's, CPU time at most 1.5 x curl's,
 # peak memory the same for 128 MiB and 1 GiB.
 #
 # Usage: Benchmarks/download_vs_curl.sh   (SKIP_BUILD=1 to use the existing build)
@@ -85,6 +85,8 @@ ensure_display
 measure() {
     local name="$1" file="$2"; shift 2
     rm -f "$work/out/"*
+    # Dirty pages of the previous run are written out now, not during this one.
+    sync
     /usr/bin/time -v -o "$work/time.txt" "$@" >"$work/logs/run.log" 2>&1 || { cat "$work/logs/run.log" >&2; exit 1; }
     local size; size=$(stat -c %s "$file")
     awk -v name="$name" -v size="$size" '
@@ -123,7 +125,7 @@ awk '
     $1 == "dl-128MiB"  { sr = $10 }
     END {
         printf "\nmean downloader: %.3f s wall, %.3f s cpu; mean curl: %.3f s wall, %.3f s cpu\n", dw/nd, dc/nd, cw/nc, cc/nc
-        printf "throughput ratio (downloader/curl): %.2f (target >= 0.9)\n", (cw/nc) / (dw/nd)
+        printf "throughput ratio (downloader/curl): %.2f (target >= 1.0)\n", (cw/nc) / (dw/nd)
         printf "cpu ratio (downloader/curl): %.2f (target <= 1.5)\n", (dc/nd) / (cc/nc)
         printf "downloader peak RSS: %.1f MiB for 1 GiB, %.1f MiB for 128 MiB\n", dr, sr
     }' "$work/results.txt"

@@ -205,7 +205,6 @@ OzmFileDownloaderWithResume::Attempt OzmFileDownloaderWithResume::transferOnce (
         bool accepted = false;
         bool receivedData = false;
         juce::int64 total = -1;
-        std::unique_ptr<LocalFiles::Writer> out;
         auto request = std::make_shared<FileTransfer> (url);
 
         {
@@ -213,7 +212,21 @@ OzmFileDownloaderWithResume::Attempt OzmFileDownloaderWithResume::transferOnce (
             currentTransfer = request;
         }
 
-        request->shouldContinue = [this] { return keepRunning.load() && attemptRunning.load(); };
+        request->shouldContinue = [this, lastFlush = juce::Time::getMillisecondCounter()]() mutable
+        {
+            // What has arrived reaches the partial file within a quarter of a
+            // second, also while the server pauses or stalls: a program that is
+            // killed then keeps it for the next start.
+            const auto now = juce::Time::getMillisecondCounter();
+
+            if (now - lastFlush >= 250)
+            {
+                partialWriter.flush();
+                lastFlush = now;
+            }
+
+            return keepRunning.load() && attemptRunning.load();
+        };
 
         // Decided before any byte of the body arrives, so that an error page,
         // another file's tail or an unwanted whole file never reaches the
@@ -259,11 +272,9 @@ OzmFileDownloaderWithResume::Attempt OzmFileDownloaderWithResume::transferOnce (
                     ResumeIdentity::remove (partialFile);
             }
 
-            out = std::make_unique<LocalFiles::Writer> (partialFile, LocalFiles::Writer::Mode::append);
-
-            if (! out->isOpen() || out->getInitialSize() != offset)
+            if (partialWriter.open (partialFile) != offset)
             {
-                out.reset();
+                partialWriter.close();
                 refusal = Refusal::cannotWrite;
                 return false;
             }
@@ -281,7 +292,7 @@ OzmFileDownloaderWithResume::Attempt OzmFileDownloaderWithResume::transferOnce (
                 return false;
             }
 
-            if (! out->write (data, size))
+            if (! partialWriter.write (data, size))
                 return false;
 
             addToDigest (data, size);
@@ -293,7 +304,9 @@ OzmFileDownloaderWithResume::Attempt OzmFileDownloaderWithResume::transferOnce (
 
         const auto result = request->perform (offset, offset > 0 ? identity->validator : juce::String());
 
-        out.reset();
+        // Whatever ended the attempt, everything received goes into the
+        // partial file before anything looks at it or resumes from it.
+        const auto written = partialWriter.close();
 
         {
             const juce::ScopedLock sl (transferLock);
@@ -302,6 +315,9 @@ OzmFileDownloaderWithResume::Attempt OzmFileDownloaderWithResume::transferOnce (
 
         // The inactivity limit ended this attempt, not the user.
         const auto stalled = keepRunning && ! attemptRunning;
+
+        if (! written && refusal == Refusal::none && keepRunning)
+            return { outcome (DownloadOutcome::Kind::cannotWrite) };
 
         switch (refusal)
         {

@@ -11,6 +11,7 @@
 #include "Network/FileTransfer.h"
 #include "Network/Sha256.h"
 #include "Network/TimeLeftEstimator.h"
+#include "Install/BackgroundFileWriter.h"
 #include "Install/DownloadOutcome.h"
 
 /**
@@ -19,7 +20,8 @@
     centred progress label.
 
     The bytes go into a partial file beside the destination (its whole name
-    followed by ".part"), written without following a symbolic link: a link in
+    followed by ".part"), written on a thread of its own so that receiving
+    never waits for the disk, and without following a symbolic link: a link in
     its place is removed. What identifies the remote file (its ETag or
     Last-Modified date, and its total length) is kept beside the partial file
     (ResumeIdentity). When the partial file already holds bytes of an
@@ -171,6 +173,7 @@ private:
 
     // Used by the transfer thread alone.
     std::optional<Sha256Digest> expectedDigest;
+    BackgroundFileWriter partialWriter;      // the open partial file, written on a thread of its own
     BackgroundSha256 digest { 1 << 20, 8 };     // 8 MiB in flight: room for the hashing thread to fall behind for a moment
     juce::int64 digestedBytes = -1;      // bytes of the partial file handed to `digest`; -1: none
     AutomaticResume::Schedule retrySchedule;
