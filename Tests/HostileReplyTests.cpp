@@ -3,11 +3,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <thread>
 
 #include "Network/AsyncHttpStringGet.h"
 #include "Network/AsyncImageDownloader.h"
 #include "Network/DetachedWebRequest.h"
+#include "Network/FileTransfer.h"
 #include "MessageLoop.h"
 #include "TestHttpServer.h"
 
@@ -93,6 +95,23 @@ protected:
         {
             static const auto data = pngOf (4096, 4096);
             res.set_content (data, "image/png");
+        });
+
+        // The values of the X- header lines the request came with.
+        s.Get ("/echo-headers", [] (const httplib::Request& req, httplib::Response& res)
+        {
+            std::map<std::string, std::string> sorted;
+
+            for (const auto& [name, value] : req.headers)
+                if (name.rfind ("X-", 0) == 0)
+                    sorted[name] = value;
+
+            std::string seen;
+
+            for (const auto& [name, value] : sorted)
+                seen += name + "=" + value + ";";
+
+            res.set_content (seen, "text/plain");
         });
 
         ASSERT_TRUE (http.start());
@@ -194,20 +213,25 @@ TEST_F (HostileReplyTest, RedirectsAreFollowedOnlyToHttpAndAtMostFiveTimes)
     }
 }
 
-TEST (RedirectAddress, ResolvesEveryFormOfLocation)
+TEST_F (HostileReplyTest, HeaderLinesThatCouldBreakTheRequestAreNotSent)
 {
-    struct Case { const char* from; const char* location; const char* expected; };
+    FileTransfer request (juce::URL (http.url ("/echo-headers")));
+    request.requestHeaders = { "X-Good: yes",
+                               "X-Smuggled: a\r\nGET /other HTTP/1.1",
+                               "X-Carriage: a\rb",
+                               "X-Long: " + juce::String::repeatedString ("y", 2000),
+                               "no header at all",
+                               "X-Also: 2" };
 
-    for (const auto& c : { Case { "http://h:8/a/b?q=1", "https://x/y", "https://x/y" },
-                           Case { "http://h:8/a/b?q=1", "//x/y", "http://x/y" },
-                           Case { "http://h:8/a/b?q=1", "/y", "http://h:8/y" },
-                           Case { "http://h:8/a/b?q=/1", "c", "http://h:8/a/c" },
-                           Case { "http://h:8", "c", "http://h:8/c" },
-                           Case { "http://h/a/", " ftp://x/ ", "ftp://x/" },
-                           Case { "http://h/a/", "c:d/e", "c:d/e" },
-                           Case { "http://h/a/", "c/d:e", "http://h/a/c/d:e" } })
-        EXPECT_EQ (DetachedWebRequest::resolveRedirect (c.from, c.location), juce::String (c.expected)) << c.from << " + " << c.location;
+    juce::MemoryOutputStream body;
+    request.onData = [&] (const void* data, size_t size) { return body.write (data, size); };
 
+    ASSERT_EQ (request.perform (0), FileTransfer::Result::complete);
+    EXPECT_EQ (body.toString(), "X-Also=2;X-Good=yes;");
+}
+
+TEST (HttpAddress, OnlyHttpAndHttpsAddressesAreFetched)
+{
     for (const auto& [address, isHttp] : { std::pair { "http://x", true }, { "HTTPS://x", true }, { "httpx://x", false },
                                            { "ftp://x", false }, { "http:/x", false }, { "", false } })
         EXPECT_EQ (DetachedWebRequest::isHttpAddress (address), isHttp) << address;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Network/PictureData.h"
+#include "Network/PngEncoder.h"
 
 // Picture data from the network: the dimensions come from the header before
 // anything is decoded, and pictures beyond 4096 pixels on a side, or with a
@@ -264,4 +265,51 @@ TEST (PictureDecoding, DamagedDataGivesNoPictureOrAnIntactOne)
         if (image.isValid())
             EXPECT_EQ (image.getBounds(), picture.getBounds());
     }
+}
+
+TEST (PictureEncoding, FastPngKeepsEveryPixelAndItsTransparency)
+{
+    // Every alpha value over colours that premultiplication rounds differently.
+    juce::Image translucent (juce::Image::ARGB, 256, 8, true, juce::SoftwareImageType());
+    juce::Image opaque (juce::Image::RGB, 256, 8, true, juce::SoftwareImageType());
+
+    for (int x = 0; x < 256; ++x)
+        for (int y = 0; y < 8; ++y)
+        {
+            const auto colour = juce::Colour ((juce::uint8) (x * 7), (juce::uint8) (255 - x), (juce::uint8) (y * 30), (juce::uint8) x);
+            translucent.setPixelAt (x, y, colour);
+            opaque.setPixelAt (x, y, colour.withAlpha ((juce::uint8) 255));
+        }
+
+    for (const auto& original : { translucent, opaque })
+    {
+        for (int level : { 1, 9 })
+        {
+            const auto data = PngEncoder::encode (original, level);
+            const auto decoded = PictureData::decode (data.getData(), data.getSize());
+            ASSERT_TRUE (decoded.isValid()) << level;
+            EXPECT_EQ (decoded.hasAlphaChannel(), original.hasAlphaChannel());
+            ASSERT_EQ (decoded.getBounds(), original.getBounds());
+
+            // Premultiplied pixels go through PNG's straight alpha and back
+            // with at most the rounding of the conversions, which grows as the
+            // alpha shrinks; alpha itself is exact.
+            for (int x = 0; x < 256; ++x)
+                for (int y = 0; y < 8; ++y)
+                {
+                    const auto got = decoded.getPixelAt (x, y), expected = original.getPixelAt (x, y);
+                    ASSERT_EQ (got.getAlpha(), expected.getAlpha()) << x << ", " << y;
+
+                    if (expected.getAlpha() == 0)
+                        continue;
+
+                    const auto tolerance = 2 + 256 / expected.getAlpha();
+                    ASSERT_NEAR (got.getRed(),   expected.getRed(),   tolerance) << x << ", " << y;
+                    ASSERT_NEAR (got.getGreen(), expected.getGreen(), tolerance) << x << ", " << y;
+                    ASSERT_NEAR (got.getBlue(),  expected.getBlue(),  tolerance) << x << ", " << y;
+                }
+        }
+    }
+
+    EXPECT_EQ (PngEncoder::encode (juce::Image(), 1).getSize(), (size_t) 0);
 }

@@ -1,5 +1,6 @@
 #include "MainWindow/ClickableImage.h"
 #include "Network/PictureData.h"
+#include "Network/PngEncoder.h"
 
 namespace
 {
@@ -97,19 +98,15 @@ juce::MemoryBlock ClickableImage::compactPicture (const juce::Image& productPict
                 opaque = pixels.getPixelColour (x, y).getAlpha() == 255;
     }
 
+    // Encoded fast: this copy lives in memory only, and the framework's
+    // thorough PNG writer took most of the time of preparing a tile.
+    if (! opaque)
+        return PngEncoder::encode (small, 1);
+
     juce::MemoryOutputStream out;
-
-    if (opaque)
-    {
-        juce::JPEGImageFormat jpeg;
-        jpeg.setQuality (0.9f);
-        jpeg.writeImageToStream (small, out);
-    }
-    else
-    {
-        juce::PNGImageFormat().writeImageToStream (small, out);
-    }
-
+    juce::JPEGImageFormat jpeg;
+    jpeg.setQuality (0.9f);
+    jpeg.writeImageToStream (small, out);
     return out.getMemoryBlock();
 }
 

@@ -93,7 +93,7 @@ void AsyncImageDownloader::run()
         fetched->image = decodePicture (result.body);
 
         if (keeper != nullptr && result.statusCode == 200 && fetched->image.isValid())
-            keeper->store (url, result.body, result.headers["ETag"], result.headers["Last-Modified"]);
+            keeper->store (url, result.body, result.eTag, result.lastModified);
 
         fetched->show = ! kept.has_value() || fetched->image.isValid();
         result.body.reset();

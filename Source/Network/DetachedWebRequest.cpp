@@ -1,4 +1,5 @@
 #include "Network/DetachedWebRequest.h"
+#include "Network/FileTransfer.h"
 
 #include <thread>
 
@@ -70,8 +71,8 @@ void DetachedWebRequest::cancel()
         const std::lock_guard<std::mutex> guard (lock);
         cancelled = true;
 
-        if (stream != nullptr)
-            stream->cancel();
+        if (transfer != nullptr)
+            transfer->cancel();
     }
 
     done.signal();
@@ -85,34 +86,6 @@ int DetachedWebRequest::getNumRunningThreads() noexcept
 bool DetachedWebRequest::isHttpAddress (const juce::String& address)
 {
     return address.startsWithIgnoreCase ("http://") || address.startsWithIgnoreCase ("https://");
-}
-
-juce::String DetachedWebRequest::resolveRedirect (const juce::String& from, const juce::String& location)
-{
-    const auto target = location.trim();
-    const auto schemeEnd = target.indexOfChar (':');
-    const auto firstSlash = target.indexOfChar ('/');
-
-    // "scheme:..." with the colon before any slash is absolute, whatever the scheme.
-    if (schemeEnd > 0 && (firstSlash < 0 || schemeEnd < firstSlash))
-        return target;
-
-    const auto fromScheme = from.upToFirstOccurrenceOf ("://", false, false);
-    const auto afterScheme = from.fromFirstOccurrenceOf ("://", false, false);
-
-    if (target.startsWith ("//"))
-        return fromScheme + ":" + target;
-
-    const auto hostEnd = afterScheme.indexOfAnyOf ("/?#");
-    const auto host = hostEnd < 0 ? afterScheme : afterScheme.substring (0, hostEnd);
-    const auto origin = fromScheme + "://" + host;
-
-    if (target.startsWithChar ('/'))
-        return origin + target;
-
-    auto path = hostEnd < 0 ? juce::String ("/") : afterScheme.substring (hostEnd);
-    path = path.upToFirstOccurrenceOf ("?", false, false).upToFirstOccurrenceOf ("#", false, false);
-    return origin + path.upToLastOccurrenceOf ("/", true, false) + target;
 }
 
 namespace
@@ -131,106 +104,83 @@ void DetachedWebRequest::perform (std::shared_ptr<DetachedWebRequest> self, juce
         options.extraHeaders += options.prepareRequest();
 
     Result outcome;
-    std::unique_ptr<juce::WebInputStream> webStream;
-    auto address = url.toString (true);
 
-    // Redirects are followed here, one request per hop, so that every address
-    // is checked to be http or https before anything is sent to it.
-    for (int hop = 0; hop <= maximumRedirects && ! self->cancelled.load(); ++hop)
+    if (isHttpAddress (url.toString (false)))
     {
-        if (! isHttpAddress (address))
-            break;
-
-        webStream = std::make_unique<juce::WebInputStream> (hop == 0 ? url : juce::URL (address), false);
-
-        if (options.extraHeaders.isNotEmpty())
-            webStream->withExtraHeaders (options.extraHeaders);
-
-        if (options.connectionTimeoutMs != 0)
-            webStream->withConnectionTimeout (options.connectionTimeoutMs);
-
-        webStream->withNumRedirectsToFollow (0);
+        auto ended = FileTransfer::Result::stopped;
 
         {
-            // From here on cancel() can interrupt the stream, even during connect.
-            const std::lock_guard<std::mutex> guard (self->lock);
+            FileTransfer request (url);
+            request.timeoutMs = options.connectionTimeoutMs;
+            request.shouldContinue = [&self] { return ! self->cancelled.load(); };
 
-            if (self->cancelled.load())
-                break;
+            for (const auto& line : juce::StringArray::fromLines (options.extraHeaders))
+                if (line.isNotEmpty())
+                    request.requestHeaders.add (line);
 
-            self->stream = webStream.get();
-        }
-
-        const bool connected = webStream->connect (nullptr) && ! webStream->isError() && ! self->cancelled.load();
-        const auto status = webStream->getStatusCode();
-
-        if (connected && isRedirect (status))
-        {
-            const auto location = webStream->getResponseHeaders().getValue ("Location", {});
-
-            {
-                const std::lock_guard<std::mutex> guard (self->lock);
-                self->stream = nullptr;
-            }
-
-            webStream.reset();
-
-            if (location.isEmpty() || hop == maximumRedirects)
-                break;
-
-            address = resolveRedirect (address, location);
-            continue;
-        }
-
-        outcome.statusCode = status;
-        outcome.streamOpened = connected;
-
-        if (connected)
-            outcome.headers = webStream->getResponseHeaders();
-
-        break;
-    }
-
-    if (outcome.streamOpened && (! options.readBodyOnlyOnStatus200 || outcome.statusCode == 200))
-    {
-        // Read in steps rather than trusting a Content-Length for a buffer size,
-        // stop as soon as the request is abandoned, and give up on a body
-        // longer than the limit. The body grows through a stream, which
-        // enlarges its block in large steps rather than once per read.
-        constexpr int step = 65536;
-        juce::HeapBlock<char> buffer (step);
-
-        {
+            // The body grows through a stream, which enlarges its block in
+            // large steps rather than once per piece, and trims it to what was
+            // written when it goes.
             juce::MemoryOutputStream bodyStream (outcome.body, false);
 
-            while (! self->cancelled.load())
+            request.onResponse = [&] (const FileTransfer::Response& response)
             {
-                const auto numRead = webStream->read (buffer.get(), step);
+                outcome.statusCode = response.statusCode;
+                outcome.eTag = response.eTag;
+                outcome.lastModified = response.lastModified;
 
-                if (numRead <= 0)
-                    break;
-
-                if ((size_t) numRead > options.maximumBodyBytes - (size_t) bodyStream.getDataSize())
+                // A body announced longer than the limit is not even begun.
+                if (response.contentLength > (juce::int64) options.maximumBodyBytes)
                 {
                     outcome.bodyTooLarge = true;
-                    outcome.streamOpened = false;
-                    break;
+                    return false;
                 }
 
-                bodyStream.write (buffer.get(), (size_t) numRead);
+                return ! options.readBodyOnlyOnStatus200 || response.statusCode == 200;
+            };
+
+            request.onData = [&] (const void* data, size_t size)
+            {
+                if (size > options.maximumBodyBytes - (size_t) bodyStream.getDataSize())
+                {
+                    outcome.bodyTooLarge = true;
+                    return false;
+                }
+
+                return bodyStream.write (data, size);
+            };
+
+            bool begun = false;
+
+            {
+                // From here on cancel() reaches the transfer.
+                const std::lock_guard<std::mutex> guard (self->lock);
+                begun = ! self->cancelled.load();
+
+                if (begun)
+                    self->transfer = &request;
             }
-        }   // the stream trims the block to what was written
+
+            if (begun)
+            {
+                ended = request.perform (0);
+
+                const std::lock_guard<std::mutex> guard (self->lock);
+                self->transfer = nullptr;
+            }
+        }
+
+        // A response arrived, and it is not a redirect left over when the
+        // redirects ran out. A body broken off keeps what arrived.
+        outcome.streamOpened = ended != FileTransfer::Result::unreachable
+                                && ended != FileTransfer::Result::stopped
+                                && ! outcome.bodyTooLarge
+                                && outcome.statusCode > 0
+                                && ! isRedirect (outcome.statusCode);
 
         if (outcome.bodyTooLarge)
             outcome.body.reset();
     }
-
-    {
-        const std::lock_guard<std::mutex> guard (self->lock);
-        self->stream = nullptr;
-    }
-
-    webStream.reset();
 
     if (! self->cancelled.load() && options.processResult != nullptr)
         options.processResult (outcome);

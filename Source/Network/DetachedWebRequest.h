@@ -6,22 +6,24 @@
 #include <mutex>
 #include <juce_core/juce_core.h>
 
+class FileTransfer;
+
 /**
     One HTTP GET performed on a detached thread that owns everything it touches.
 
-    A blocked network call (a stalled connect or read) can take up to about a
-    second to notice a cancellation, longer than a worker's owner may wait when
-    it is destroyed. So the worker threads of AsyncHttpStringGet and
-    AsyncImageDownloader do not talk to the network themselves: they start one
-    of these, wait for it in short steps and, when they are asked to stop,
-    cancel it and leave at once. The detached thread shares only this object
-    (through a shared pointer) and ends by itself once the network call returns.
+    A blocked network call can take a moment to notice a cancellation, longer
+    than a worker's owner may wait when it is destroyed. So the worker threads
+    of AsyncHttpStringGet and AsyncImageDownloader do not talk to the network
+    themselves: they start one of these, wait for it in short steps and, when
+    they are asked to stop, cancel it and leave at once. The detached thread
+    shares only this object (through a shared pointer) and ends by itself once
+    the network call returns.
 
-    Only http and https addresses are fetched, and redirects (at most
-    maximumRedirects) are followed here rather than by the network layer, so
-    that a redirect to any other scheme is refused as well. The body is read
-    in steps up to a limit: past it the reading stops and the request fails,
-    so an endless body cannot grow memory.
+    The request goes through FileTransfer: only http and https addresses are
+    fetched, also after a redirect, and at most maximumRedirects redirects are
+    followed. The body is taken in pieces up to a limit: a longer body (or an
+    announced length beyond it) ends the request as failed, so an endless body
+    cannot grow memory.
 
     Create it with std::make_shared, start it once, then poll or wait for it.
     cancel() may be called from any thread at any time, before or after start().
@@ -45,7 +47,9 @@ public:
         /** Extra header lines, each ending with "\r\n". */
         juce::String extraHeaders;
 
-        /** Connection time-out in milliseconds; 0 keeps the framework's default. */
+        /** Above 0: the request fails when no connection is made within this
+            many milliseconds, or when fewer than 100 bytes a second arrive for
+            as long. */
         int connectionTimeoutMs = 0;
 
         /** When set, the body is read only when the status is 200. */
@@ -88,8 +92,8 @@ public:
         /** The body bytes received (all of them, or up to a broken transfer). */
         juce::MemoryBlock body;
 
-        /** The response's header fields (of the last response after redirects). */
-        juce::StringPairArray headers;
+        /** The response's ETag and Last-Modified values (after redirects); empty when absent. */
+        juce::String eTag, lastModified;
     };
 
     DetachedWebRequest() = default;
@@ -128,16 +132,11 @@ public:
     /** True for an address that begins with "http://" or "https://", in any letter case. */
     static bool isHttpAddress (const juce::String& address);
 
-    /** The address a redirect's Location value leads to from `from`: absolute,
-        scheme-relative ("//host/..."), host-relative ("/...") or relative to
-        the folder of `from`. */
-    static juce::String resolveRedirect (const juce::String& from, const juce::String& location);
-
 private:
     static void perform (std::shared_ptr<DetachedWebRequest> self, juce::URL url, Options options);
 
-    std::mutex lock;                       // guards stream and started
-    juce::WebInputStream* stream = nullptr;
+    std::mutex lock;                       // guards transfer and started
+    FileTransfer* transfer = nullptr;
     bool started = false;
 
     std::atomic<bool> cancelled { false }, finished { false };

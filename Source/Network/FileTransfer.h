@@ -61,6 +61,18 @@ public:
     /** Polled while the transfer runs; the transfer stops when it returns false. */
     std::function<bool()> shouldContinue;
 
+    /** Header lines sent besides those perform() adds, each "Name: value". A
+        line holding a line break, or longer than 1 KB, is not sent. */
+    juce::StringArray requestHeaders;
+
+    /** Above 0: the transfer gives up when no connection is made within this
+        many milliseconds, or when fewer than 100 bytes a second arrive for as
+        long. 0: only shouldContinue ends a silent transfer. */
+    int timeoutMs = 0;
+
+    /** True for a header line requestHeaders may send. */
+    static bool isSendableHeaderLine (const juce::String& line);
+
     /** Runs the request to its end. A rangeStart above 0 adds the header
         "Range: bytes=<rangeStart>-", and a non-empty ifRange the header
         "If-Range: <ifRange>" with it. */

@@ -220,14 +220,25 @@ FileTransfer::Result FileTransfer::perform (juce::int64 rangeStart, const juce::
     if (h.multi == nullptr || h.easy == nullptr)
         return Result::unreachable;
 
+    const auto addHeader = [&h] (const juce::String& line)
+    {
+        // A line that cannot be added is left out; the list stays whole.
+        if (auto* list = curl_slist_append (h.headers, line.toRawUTF8()))
+            h.headers = list;
+    };
+
     if (rangeStart > 0)
     {
-        h.headers = curl_slist_append (nullptr, ("Range: bytes=" + juce::String (rangeStart) + "-").toRawUTF8());
+        addHeader ("Range: bytes=" + juce::String (rangeStart) + "-");
 
         // Only a value that cannot break the header line is sent.
         if (ifRange.isNotEmpty() && ifRange.length() <= 512 && ! ifRange.containsAnyOf ("\r\n"))
-            h.headers = curl_slist_append (h.headers, ("If-Range: " + ifRange).toRawUTF8());
+            addHeader ("If-Range: " + ifRange);
     }
+
+    for (const auto& line : requestHeaders)
+        if (isSendableHeaderLine (line))
+            addHeader (line);
 
     const auto address = url.toString (true);
     auto* easy = h.easy;
@@ -250,6 +261,13 @@ FileTransfer::Result FileTransfer::perform (juce::int64 rangeStart, const juce::
     // A stop during a name lookup ends at once: the clean-up leaves the
     // lookup's thread to finish on its own instead of waiting for it.
     curl_easy_setopt (easy, CURLOPT_QUICK_EXIT, 1L);
+
+    if (timeoutMs > 0)
+    {
+        curl_easy_setopt (easy, CURLOPT_CONNECTTIMEOUT_MS, (long) timeoutMs);
+        curl_easy_setopt (easy, CURLOPT_LOW_SPEED_LIMIT, 100L);
+        curl_easy_setopt (easy, CURLOPT_LOW_SPEED_TIME, (long) juce::jmax (1, (timeoutMs + 999) / 1000));
+    }
    #endif
 
     if (h.headers != nullptr)

@@ -71,15 +71,25 @@ FileTransfer::Result FileTransfer::perform (juce::int64 rangeStart, const juce::
 
     auto newStream = std::make_unique<juce::WebInputStream> (url, false);
 
+    juce::StringArray headers;
+
     if (rangeStart > 0)
     {
-        juce::String headers ("Range: bytes=" + juce::String (rangeStart) + "-");
+        headers.add ("Range: bytes=" + juce::String (rangeStart) + "-");
 
         if (ifRange.isNotEmpty() && ifRange.length() <= 512 && ! ifRange.containsAnyOf ("\r\n"))
-            headers << "\r\nIf-Range: " << ifRange;
-
-        newStream->withExtraHeaders (headers);
+            headers.add ("If-Range: " + ifRange);
     }
+
+    for (const auto& line : requestHeaders)
+        if (isSendableHeaderLine (line))
+            headers.add (line);
+
+    if (! headers.isEmpty())
+        newStream->withExtraHeaders (headers.joinIntoString ("\r\n"));
+
+    if (timeoutMs > 0)
+        newStream->withConnectionTimeout (timeoutMs);
 
     newStream->withNumRedirectsToFollow (maxRedirects);
     auto& stream = *newStream;

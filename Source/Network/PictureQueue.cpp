@@ -202,7 +202,7 @@ void PictureQueue::startWaitingRequests()
                 {
                     // The same bytes (a server without validators): kept with
                     // whatever validators came with them.
-                    pictureCache->store (address, response.body, response.headers["ETag"], response.headers["Last-Modified"]);
+                    pictureCache->store (address, response.body, response.eTag, response.lastModified);
                 }
                 else if (isNew)
                 {
@@ -212,7 +212,7 @@ void PictureQueue::startWaitingRequests()
                     {
                         picture.received = true;
                         picture.replacesKept = true;
-                        pictureCache->store (address, response.body, response.headers["ETag"], response.headers["Last-Modified"]);
+                        pictureCache->store (address, response.body, response.eTag, response.lastModified);
                     }
                 }
 
@@ -224,7 +224,7 @@ void PictureQueue::startWaitingRequests()
                 picture.picture = decodeChecked (response.body, *current->request);
 
                 if (pictureCache != nullptr && isNew && picture.picture.isValid())
-                    pictureCache->store (address, response.body, response.headers["ETag"], response.headers["Last-Modified"]);
+                    pictureCache->store (address, response.body, response.eTag, response.lastModified);
             }
 
             response.body.reset();
