@@ -20,7 +20,10 @@ fi
 VendorService/service.sh start $port "$state" >/dev/null
 trap 'VendorService/service.sh stop $port "$state" >/dev/null' EXIT
 
-# 300 products, their pictures taken in turn from the service's own.
+# 300 products, their pictures taken in turn from the service's own, each under
+# an address of its own (the query differs), as every product of a real
+# catalogue has its own picture: no picture is found in the cache under
+# another product's address.
 mkdir -p "$state/bench"
 pictures=($(cd "$state/www/images" && ls | grep -E '\.(png|jpg|gif)$'))
 {
@@ -28,7 +31,7 @@ pictures=($(cd "$state/www/images" && ls | grep -E '\.(png|jpg|gif)$'))
     echo "<Downloads BaseURL=\"http://127.0.0.1:$port/\">"
     for i in $(seq 1 300); do
         picture=${pictures[$(( (i - 1) % ${#pictures[@]} ))]}
-        echo "  <File DIDN=\"$i\" CAT=\"1\" ImageURL=\"images/$picture\" FileURL=\"files/p$i.pkg\" VersionString=\"1.$i\" SizeString=\"$i MB\" Installer=\"1\" Mac=\"1\">Product $i</File>"
+        echo "  <File DIDN=\"$i\" CAT=\"1\" ImageURL=\"images/$picture?product=$i\" FileURL=\"files/p$i.pkg\" VersionString=\"1.$i\" SizeString=\"$i MB\" Installer=\"1\" Mac=\"1\">Product $i</File>"
     done
     echo '</Downloads>'
 } > "$state/bench/xmldownloads.asp"

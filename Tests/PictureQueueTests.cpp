@@ -127,10 +127,12 @@ protected:
 struct CachedFetch
 {
     CachedFetch (std::shared_ptr<PictureCache> cache, const juce::String& address,
-                 std::function<void (PictureQueue::Picture&)> prepare = {})
+                 std::function<void (PictureQueue::Picture&)> prepare = {},
+                 std::function<void (PictureQueue::Picture&)> restore = {})
     {
         queue.cache = std::move (cache);
         queue.prepare = std::move (prepare);
+        queue.restore = std::move (restore);
         queue.onPicture = [this] (PictureQueue::Picture&& picture) { delivered.push_back (std::move (picture)); };
         queue.add (7, address);
     }
@@ -350,4 +352,82 @@ TEST_F (PictureQueueTest, AKeptPictureIsShownBeforeTheServerAnswersAndReplacedOn
         EXPECT_EQ (delivered[0].picture.getWidth(), 42);
         EXPECT_EQ (cache->find (address)->etag, "\"v2\"");
     }
+}
+
+TEST_F (PictureQueueTest, AKeptPictureComesBackFromWhatPrepareKeptOfItWhileThatStillMatches)
+{
+    TestSupport::TempFolder folder;
+    auto cache = std::make_shared<PictureCache> (folder.getFile());
+    const auto address = http.url ("/changing.png");
+    std::atomic<int> prepared { 0 }, restored { 0 };
+
+    // Keeps a half-sized copy, as the tiles keep their compact pictures.
+    const auto fetch = [&]
+    {
+        return std::make_unique<CachedFetch> (cache, address,
+            [&] (PictureQueue::Picture& picture)
+            {
+                ++prepared;
+                const auto half = picture.picture.rescaled (picture.picture.getWidth() / 2, picture.picture.getHeight() / 2);
+                juce::MemoryOutputStream out;
+                juce::PNGImageFormat().writeImageToStream (half, out);
+                picture.kept = out.getMemoryBlock();
+                picture.prepared = half;
+            },
+            [&] (PictureQueue::Picture& picture)
+            {
+                ++restored;
+                picture.prepared = picture.picture;
+            });
+    };
+
+    ASSERT_EQ (fetch()->finish().size(), 1u);
+    EXPECT_EQ (prepared, 1);
+    EXPECT_EQ (restored, 0);
+
+    // Shown again from the kept copy alone, confirmed by a 304.
+    {
+        auto f = fetch();
+        auto& delivered = f->finish();
+        ASSERT_EQ (delivered.size(), 1u);
+        EXPECT_TRUE (delivered[0].fromCache);
+        EXPECT_EQ (delivered[0].prepared.getWidth(), 20);
+        EXPECT_GT (delivered[0].kept.getSize(), 0u);
+        EXPECT_EQ (prepared, 1);
+        EXPECT_EQ (restored, 1);
+    }
+
+    // A changed picture: the old copy is shown first, then the new picture is
+    // prepared, and its copy kept in place of the old one.
+    version = 2;
+    {
+        auto f = fetch();
+        auto& delivered = f->finish();
+        ASSERT_EQ (delivered.size(), 2u);
+        EXPECT_EQ (delivered[0].prepared.getWidth(), 20);
+        EXPECT_TRUE (delivered[1].replacesKept);
+        EXPECT_EQ (delivered[1].prepared.getWidth(), 21);
+        EXPECT_EQ (prepared, 2);
+        EXPECT_EQ (restored, 2);
+    }
+
+    ASSERT_EQ (fetch()->finish().size(), 1u);
+    EXPECT_EQ (restored, 3);
+
+    // A kept picture that is not the one the copy was made from is prepared
+    // afresh; the copy made from the new picture then takes over.
+    const auto other = pngOf (60, 30);
+    ASSERT_TRUE (cache->store (address, juce::MemoryBlock (other.data(), other.size()), "\"v2\"", {}));
+    {
+        auto f = fetch();
+        auto& delivered = f->finish();
+        ASSERT_EQ (delivered.size(), 1u);
+        EXPECT_EQ (delivered[0].prepared.getWidth(), 30);
+        EXPECT_EQ (prepared, 3);
+        EXPECT_EQ (restored, 3);
+    }
+
+    ASSERT_EQ (fetch()->finish().size(), 1u);
+    EXPECT_EQ (prepared, 3);
+    EXPECT_EQ (restored, 4);
 }

@@ -145,6 +145,13 @@ void MainComponent::MakeUI()
         picture.kept = ClickableImage::compactPicture (picture.picture);
         picture.picture = {};
     };
+    // A picture kept from an earlier start comes back from its compact copy,
+    // which is tile-sized: far less to decode and scale than the picture.
+    pictureQueue.restore = [] (PictureQueue::Picture& picture)
+    {
+        picture.prepared = ClickableImage::composeTileBackground (picture.picture);
+        picture.picture = {};
+    };
     pictureQueue.cache = pictureCache;
     pictureQueue.onPicture = [this] (PictureQueue::Picture&& picture) { pictureArrived (std::move (picture)); };
 

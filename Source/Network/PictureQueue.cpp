@@ -2,6 +2,7 @@
 #include "Catalogue/PictureCache.h"
 #include "Network/DetachedWebRequest.h"
 #include "Network/PictureData.h"
+#include "Network/Sha256.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -70,6 +71,19 @@ namespace
 
         return PictureData::decode (data.getData(), data.getSize());
     }
+
+    /** Where the cache keeps what `prepare` kept of the picture of an
+        address: a name no picture address can have (those begin with http). */
+    juce::String preparedEntryFor (const juce::String& address)
+    {
+        return "prepared:" + address;
+    }
+
+    /** What ties kept prepared bytes to the picture they were made from. */
+    juce::String sourceDigestOf (const juce::MemoryBlock& picture)
+    {
+        return Sha256::of (picture.getData(), picture.getSize()).toHex();
+    }
 }
 
 struct PictureQueue::Job
@@ -131,7 +145,8 @@ void PictureQueue::startWaitingRequests()
         // tile shows it without waiting for the round trip.
         if (cache != nullptr)
         {
-            options.prepareRequest = [queue, weakJob, prepareFunction = prepare, pictureCache = cache, address]() -> juce::String
+            options.prepareRequest = [queue, weakJob, prepareFunction = prepare, restoreFunction = restore,
+                                      pictureCache = cache, address]() -> juce::String
             {
                 const auto current = weakJob.lock();
 
@@ -146,22 +161,54 @@ void PictureQueue::startWaitingRequests()
                 auto shown = std::make_shared<Picture>();
                 shown->key = current->result.key;
                 shown->fromCache = true;
-                shown->picture = decodeChecked (kept->data, *current->request);
+
+                // What prepare kept of this very picture at an earlier start
+                // spares decoding and preparing the picture itself.
+                const auto sourceDigest = restoreFunction != nullptr ? sourceDigestOf (kept->data) : juce::String();
+
+                if (restoreFunction != nullptr)
+                {
+                    if (auto prepared = pictureCache->find (preparedEntryFor (address));
+                        prepared.has_value() && prepared->etag == sourceDigest)
+                    {
+                        shown->picture = decodeChecked (prepared->data, *current->request);
+
+                        if (shown->picture.isValid())
+                        {
+                            shown->kept = std::move (prepared->data);
+                            restoreFunction (*shown);
+                        }
+                    }
+                }
+
+                const auto restored = shown->picture.isValid() || shown->prepared.isValid();
+
+                if (! restored)
+                {
+                    shown->kept.reset();
+                    shown->picture = decodeChecked (kept->data, *current->request);
+                }
 
                 if (current->request->isCancelled())
                     return {};
 
-                if (! shown->picture.isValid())
+                if (! restored && ! shown->picture.isValid())
                 {
                     // Damaged, or beyond the size limit: forgotten and fetched afresh.
                     pictureCache->remove (address);
+                    pictureCache->remove (preparedEntryFor (address));
                     return {};
                 }
 
                 shown->received = true;
 
-                if (prepareFunction != nullptr)
+                if (! restored && prepareFunction != nullptr)
+                {
                     prepareFunction (*shown);
+
+                    if (restoreFunction != nullptr && shown->kept.getSize() > 0)
+                        pictureCache->store (preparedEntryFor (address), shown->kept, sourceDigest, {});
+                }
 
                 current->keptShown = true;
                 current->keptData = std::move (kept->data);
@@ -179,8 +226,8 @@ void PictureQueue::startWaitingRequests()
 
         // Runs on the detached thread. It holds the job only weakly, so an
         // abandoned job (and its picture) goes as soon as the queue drops it.
-        options.processResult = [queue, weakJob, prepareFunction = prepare, pictureCache = cache,
-                                 address] (DetachedWebRequest::Result& response)
+        options.processResult = [queue, weakJob, prepareFunction = prepare, restoreFunction = restore,
+                                 pictureCache = cache, address] (DetachedWebRequest::Result& response)
         {
             const auto current = weakJob.lock();
 
@@ -190,6 +237,17 @@ void PictureQueue::startWaitingRequests()
             auto& picture = current->result;
             const auto isNew = response.streamOpened && response.statusCode == 200;
 
+            // Set when a new picture is kept: what prepare keeps of it is kept too.
+            juce::String keptSourceDigest;
+
+            const auto keep = [&]
+            {
+                pictureCache->store (address, response.body, response.eTag, response.lastModified);
+
+                if (restoreFunction != nullptr)
+                    keptSourceDigest = sourceDigestOf (response.body);
+            };
+
             if (current->keptShown)
             {
                 // The kept picture is shown: a 304, no answer or an error
@@ -197,6 +255,7 @@ void PictureQueue::startWaitingRequests()
                 if (response.streamOpened && response.statusCode == 304)
                 {
                     pictureCache->markUsed (address);
+                    pictureCache->markUsed (preparedEntryFor (address));
                 }
                 else if (isNew && response.body == current->keptData)
                 {
@@ -212,7 +271,7 @@ void PictureQueue::startWaitingRequests()
                     {
                         picture.received = true;
                         picture.replacesKept = true;
-                        pictureCache->store (address, response.body, response.eTag, response.lastModified);
+                        keep();
                     }
                 }
 
@@ -224,13 +283,18 @@ void PictureQueue::startWaitingRequests()
                 picture.picture = decodeChecked (response.body, *current->request);
 
                 if (pictureCache != nullptr && isNew && picture.picture.isValid())
-                    pictureCache->store (address, response.body, response.eTag, response.lastModified);
+                    keep();
             }
 
             response.body.reset();
 
             if (picture.received && prepareFunction != nullptr && ! current->request->isCancelled())
+            {
                 prepareFunction (picture);
+
+                if (keptSourceDigest.isNotEmpty() && picture.kept.getSize() > 0)
+                    pictureCache->store (preparedEntryFor (address), picture.kept, keptSourceDigest, {});
+            }
 
             juce::MessageManager::callAsync ([queue, weakJob]
             {

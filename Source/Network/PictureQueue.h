@@ -24,7 +24,8 @@ class PictureCache;
     outcome is handed to `onPicture` on the message thread.
 
     With a picture cache, a picture kept from an earlier start is read and
-    decoded on the request's thread and handed to `onPicture` at once, before
+    decoded (or restored from what `prepare` kept of it, see `restore`) on
+    the request's thread and handed to `onPicture` at once, before
     the server is asked with its validators (If-None-Match or
     If-Modified-Since) whether it has changed. A 304, no usable answer or an
     error keeps it; a new picture that decodes replaces it in the cache and is
@@ -81,6 +82,15 @@ public:
         may fill `prepared` and `kept` and release `picture`. Set it before
         the first add(). It must be safe to call on several threads at once. */
     std::function<void (Picture&)> prepare;
+
+    /** Like `prepare`, for a picture decoded from the bytes `prepare` kept of
+        the same picture at an earlier start; `kept` holds those bytes and
+        stays. When set (with a cache), the bytes `prepare` keeps are kept in
+        the cache too, under the digest of the picture they were made from,
+        and a kept picture whose kept bytes are still there is shown from
+        them, without the picture itself being decoded and prepared again.
+        It must be safe to call on several threads at once. */
+    std::function<void (Picture&)> restore;
 
     /** Called on the message thread with each picture that was received or
         not, once per add(), in the order the requests end; with a kept

@@ -37,5 +37,6 @@ private:
     std::unique_ptr<httplib::Server> impl;
     std::thread thread;
     int boundPort = -1;
+    int listeningSocket = -1;
 };
 }
