@@ -11,33 +11,11 @@
 #include "Support/TempFolder.h"
 #include "Support/TestContent.h"
 
+using TestSupport::handOverInPieces;
 using TestSupport::makeContent;
 
 namespace
 {
-/** Hands `content` over in the given piece sizes, cycling through them. */
-template <typename Add>
-bool handOverInPieces (Add&& add, const juce::MemoryBlock& content, std::initializer_list<size_t> pieces)
-{
-    const auto* bytes = static_cast<const char*> (content.getData());
-    auto piece = pieces.begin();
-
-    for (size_t from = 0; from < content.getSize();)
-    {
-        const auto size = juce::jmin (*piece, content.getSize() - from);
-
-        if (! add (bytes + from, size))
-            return false;
-
-        from += size;
-
-        if (++piece == pieces.end())
-            piece = pieces.begin();
-    }
-
-    return true;
-}
-
 /** Keeps what it is given; refuses the block numbered `failAt` (from 0), and
     can hold the worker inside a block until released. */
 class RecordingWorker  : public BlockWorker

@@ -125,23 +125,8 @@ namespace
 /** Feeds `content` from `from` on in the given piece sizes, cycling through them. */
 bool feedInPieces (BackgroundSha256& sha, const juce::MemoryBlock& content, size_t from, std::initializer_list<size_t> pieces)
 {
-    const auto* bytes = static_cast<const char*> (content.getData());
-    auto piece = pieces.begin();
-
-    while (from < content.getSize())
-    {
-        const auto size = juce::jmin (*piece, content.getSize() - from);
-
-        if (! sha.add (bytes + from, size))
-            return false;
-
-        from += size;
-
-        if (++piece == pieces.end())
-            piece = pieces.begin();
-    }
-
-    return true;
+    return TestSupport::handOverInPieces ([&sha] (const void* data, size_t size) { return sha.add (data, size); },
+                                          content, pieces, from);
 }
 }
 

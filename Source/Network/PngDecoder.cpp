@@ -1,4 +1,5 @@
 #include "Network/PngDecoder.h"
+#include "Network/PngRows.h"
 
 #include <csetjmp>
 #include <cstdlib>
@@ -146,18 +147,9 @@ juce::Image decode (const void* data, size_t size, int maximumSide)
     const auto width = (int) layout.width, height = (int) layout.height;
     const auto lineStride = (size_t) width * 4;
 
-    juce::HeapBlock<png_byte> pixels;
-    juce::HeapBlock<png_bytep> rows;
-    pixels.allocate (lineStride * (size_t) height, false);
-    rows.allocate ((size_t) height, false);
+    PngRows rows (lineStride, height);
 
-    if (pixels == nullptr || rows == nullptr)
-        return {};
-
-    for (int y = 0; y < height; ++y)
-        rows[y] = pixels + lineStride * (size_t) y;
-
-    if (! readRows (reader, rows.get()))
+    if (! rows.isValid() || ! readRows (reader, rows.get()))
         return {};
 
     juce::Image image (layout.hasAlpha ? juce::Image::ARGB : juce::Image::RGB, width, height, false);

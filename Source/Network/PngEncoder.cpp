@@ -1,4 +1,5 @@
 #include "Network/PngEncoder.h"
+#include "Network/PngRows.h"
 
 #include <csetjmp>
 #include <png.h>
@@ -80,20 +81,16 @@ juce::MemoryBlock encode (const juce::Image& picture, int compressionLevel)
     const auto channels = withAlpha ? 4 : 3;
     const auto lineStride = (size_t) width * (size_t) channels;
 
-    juce::HeapBlock<png_byte> pixels;
-    juce::HeapBlock<png_bytep> rows;
-    pixels.allocate (lineStride * (size_t) height, false);
-    rows.allocate ((size_t) height, false);
+    PngRows rows (lineStride, height);
 
-    if (pixels == nullptr || rows == nullptr)
+    if (! rows.isValid())
         return {};
 
     const juce::Image::BitmapData source (picture, juce::Image::BitmapData::readOnly);
 
     for (int y = 0; y < height; ++y)
     {
-        auto* dest = pixels + lineStride * (size_t) y;
-        rows[y] = dest;
+        auto* dest = rows[y];
 
         for (int x = 0; x < width; ++x, dest += channels)
         {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <juce_core/juce_core.h>
 
 namespace TestSupport
@@ -11,5 +12,29 @@ inline juce::MemoryBlock makeContent (size_t size, juce::int64 seed)
     juce::Random random (seed);
     random.fillBitsRandomly (block.getData(), block.getSize());
     return block;
+}
+
+/** Hands `content` from `from` on to `add (data, size)` in the given piece
+    sizes, cycling through them; false as soon as `add` returns false. */
+template <typename Add>
+bool handOverInPieces (Add&& add, const juce::MemoryBlock& content, std::initializer_list<size_t> pieces, size_t from = 0)
+{
+    const auto* bytes = static_cast<const char*> (content.getData());
+    auto piece = pieces.begin();
+
+    while (from < content.getSize())
+    {
+        const auto size = juce::jmin (*piece, content.getSize() - from);
+
+        if (! add (bytes + from, size))
+            return false;
+
+        from += size;
+
+        if (++piece == pieces.end())
+            piece = pieces.begin();
+    }
+
+    return true;
 }
 } // namespace TestSupport
