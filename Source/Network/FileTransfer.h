@@ -5,8 +5,9 @@
 #include <juce_core/juce_core.h>
 
 /**
-    One HTTP GET of a file, handing every chunk of the response body to the
-    caller as it arrives.
+    One HTTP GET, handing every chunk of the response body to the caller as it
+    arrives: the downloads' transfer of a file, and the transfer behind every
+    background request (the catalogue, the pictures).
 
     The caller decides on the response before any byte of its body is handed
     over: onResponse is called once, on the final response (after redirects),
@@ -22,8 +23,9 @@
 
     Each platform has its own form, chosen by file suffix: outside macOS
     libcurl's own interface (the framework's stream there collects the body in
-    a growing memory block, which costs far more CPU than the transfer), on
-    macOS the framework's web stream.
+    a growing memory block, which costs far more CPU than the transfer, and
+    waits 100 ms before it first looks at a new connection), on macOS the
+    framework's web stream.
 */
 class FileTransfer
 {
