@@ -99,13 +99,28 @@ TEST (VendorServiceDigests, PublishedDigestsMatchTheFilesServed)
     EXPECT_FALSE (destination.exists());
 }
 
-TEST (VendorServicePictures, AKeptPictureIsRevalidatedWithNginxsValidators)
+namespace
 {
+/** One product of the service's catalogue, and an empty picture cache of its own. */
+class VendorServicePictures  : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        entries = fetchCatalogue();
+        entry = find (entries, "Halcyon-II_2023_Edition.pkg");
+        ASSERT_NE (entry, nullptr);
+    }
+
     TestSupport::TempFolder folder;
-    auto cache = std::make_shared<PictureCache> (folder.getFile());
-    const auto entries = fetchCatalogue();
-    const auto* entry = find (entries, "Halcyon-II_2023_Edition.pkg");
-    ASSERT_NE (entry, nullptr);
+    std::shared_ptr<PictureCache> cache = std::make_shared<PictureCache> (folder.getFile());
+    juce::Array<FileListStruct> entries;
+    const FileListStruct* entry = nullptr;
+};
+}
+
+TEST_F (VendorServicePictures, AKeptPictureIsRevalidatedWithNginxsValidators)
+{
 
     auto fetch = [&]
     {
@@ -144,13 +159,8 @@ TEST (VendorServicePictures, AKeptPictureIsRevalidatedWithNginxsValidators)
     EXPECT_TRUE (logFile.loadFileAsString().contains (line)) << path << " in " << logFile.getFullPathName();
 }
 
-TEST (VendorServicePictures, TheTileQueueShowsAKeptPictureAtOnceAndTakesOnlyAChangedOne)
+TEST_F (VendorServicePictures, TheTileQueueShowsAKeptPictureAtOnceAndTakesOnlyAChangedOne)
 {
-    TestSupport::TempFolder folder;
-    auto cache = std::make_shared<PictureCache> (folder.getFile());
-    const auto entries = fetchCatalogue();
-    const auto* entry = find (entries, "Halcyon-II_2023_Edition.pkg");
-    ASSERT_NE (entry, nullptr);
 
     // Runs the picture through a queue until it is idle; every picture handed over.
     auto fetch = [&]
