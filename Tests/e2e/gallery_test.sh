@@ -135,10 +135,16 @@ wait_for_content "$win" 990 450 "42,47,58" 60 || fail "the gallery's first tab d
 wait_for_pixel $((ox + 5)) $((oy + 660)) "30,58,40" 5 || fail "the gallery reports something missing"
 
 # tab NAME X COLOUR: clicks the tab whose button is at X in the tab bar, waits
-# for the page colour of that tab, and keeps a screenshot of the window.
+# for the page colour of that tab, and keeps a screenshot of the window. On a
+# loaded X server a click can be lost; it is given again after 10 s (a click
+# on the tab already shown changes nothing), three times at most.
 tab() {
-    xdotool mousemove $((ox + $2)) $((oy + 15)) click 1
-    wait_for_pixel $((ox + 990)) $((oy + 450)) "$3" 30 || fail "tab $1 did not show"
+    local attempt
+    for attempt in 1 2 3; do
+        xdotool mousemove $((ox + $2)) $((oy + 15)) click 1
+        wait_for_pixel $((ox + 990)) $((oy + 450)) "$3" 10 && break
+        [ $attempt = 3 ] && fail "tab $1 did not show"
+    done
     sleep 1
     import -window root -crop "1000x666+$ox+$oy" +repage "$shots/gallery-$1.png" 2>/dev/null || true
 }
