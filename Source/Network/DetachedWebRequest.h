@@ -20,8 +20,8 @@ class FileTransfer;
     the network call returns.
 
     The request goes through FileTransfer: only http and https addresses are
-    fetched, also after a redirect, and at most maximumRedirects redirects are
-    followed. The body is taken in pieces up to a limit: a longer body (or an
+    fetched, also after a redirect, and at most FileTransfer::maximumRedirects
+    redirects are followed. The body is taken in pieces up to a limit: a longer body (or an
     announced length beyond it) ends the request as failed, so an endless body
     cannot grow memory.
 
@@ -35,9 +35,6 @@ public:
     static constexpr size_t catalogueLimit = 16 * 1024 * 1024,
                             pictureLimit   = 8 * 1024 * 1024,
                             textReplyLimit = 1024 * 1024;
-
-    /** Redirects followed before the request fails. */
-    static constexpr int maximumRedirects = 5;
 
     struct Result;
 

@@ -15,10 +15,11 @@
     reading the body, so an error page or an unwanted whole file never reaches
     the caller.
 
-    Only http and https are spoken, also after a redirect; at most 5 redirects
-    are followed. perform() checks shouldContinue at least ten times a second,
-    even while the server is silent, so a stop ends the transfer promptly, and
-    a stop never waits for a name lookup to finish. All callbacks run on the
+    Only http and https are spoken, also after a redirect; at most
+    maximumRedirects redirects are followed. perform() checks shouldContinue
+    at least ten times a second, even while the server is silent, so a stop
+    ends the transfer promptly, and a stop never waits for a name lookup to
+    finish. All callbacks run on the
     thread that calls perform().
 
     Each platform has its own form, chosen by file suffix: outside macOS
@@ -39,6 +40,9 @@ public:
         juce::String eTag;                  // the ETag value, empty when absent
         juce::String lastModified;          // the Last-Modified value, empty when absent
     };
+
+    /** Redirects followed before the transfer fails. */
+    static constexpr int maximumRedirects = 5;
 
     /** How perform() ended. */
     enum class Result

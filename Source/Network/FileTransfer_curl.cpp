@@ -8,7 +8,6 @@
 
 namespace
 {
-constexpr int maxRedirects = 5;
 constexpr int pollIntervalMs = 100;
 constexpr long receiveBufferSize = 100 * 1024;
 
@@ -173,7 +172,7 @@ struct FileTransfer::Impl
         if (response.statusCode >= 100 && response.statusCode < 200)
             return true;
 
-        if (response.statusCode >= 300 && response.statusCode < 400 && locationGiven && redirectsSeen < maxRedirects)
+        if (response.statusCode >= 300 && response.statusCode < 400 && locationGiven && redirectsSeen < maximumRedirects)
         {
             ++redirectsSeen;
             return true;
@@ -247,7 +246,7 @@ FileTransfer::Result FileTransfer::perform (juce::int64 rangeStart, const juce::
     curl_easy_setopt (easy, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt (easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt (easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt (easy, CURLOPT_MAXREDIRS, (long) maxRedirects);
+    curl_easy_setopt (easy, CURLOPT_MAXREDIRS, (long) maximumRedirects);
     curl_easy_setopt (easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt (easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt (easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);

@@ -2,7 +2,6 @@
 
 namespace
 {
-constexpr int maxRedirects = 5;
 constexpr int bufferSize = 1 << 16;
 
 /** The header's value, or an empty string when it is absent or longer than any real one. */
@@ -91,7 +90,7 @@ FileTransfer::Result FileTransfer::perform (juce::int64 rangeStart, const juce::
     if (timeoutMs > 0)
         newStream->withConnectionTimeout (timeoutMs);
 
-    newStream->withNumRedirectsToFollow (maxRedirects);
+    newStream->withNumRedirectsToFollow (maximumRedirects);
     auto& stream = *newStream;
 
     {
