@@ -96,7 +96,9 @@ protected:
 
     static bool catalogueArrived (MainComponent& mc) { return mc.getCatalogue().size() == 4; }
 
-    /** The files the stand-in opener was given, in order. */
+    /** The files the stand-in opener was given, in order. (The record file
+        exists from the moment the opener's shell opens it, before its line
+        is written: wait for the line, not the file.) */
     juce::StringArray opened() const
     {
         juce::StringArray lines;
@@ -126,7 +128,7 @@ TEST_F (MainComponentDownloadTest, AnInstallerInTheTemporaryFolderIsOpenedAndDel
     const auto downloaded = tmp.getFile().getChildFile ("Setup.pkg");
     EXPECT_EQ (juce::File (mc.getDownloadedFilePath()), downloaded);
 
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return record.existsAsFile(); }, 15000)) << "the opener never ran: " << mc.getDialog()->title << " / " << mc.getDialog()->text;
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! opened().isEmpty(); }, 15000)) << "the opener never ran: " << mc.getDialog()->title << " / " << mc.getDialog()->text;
     EXPECT_EQ (opened(), juce::StringArray (downloaded.getFullPathName()));
 
     // The timer looks once a second and deletes the package once the opener has ended.
@@ -145,7 +147,7 @@ TEST_F (MainComponentDownloadTest, AnInstallerInACustomFolderStaysAfterItsOpener
     mc.StartDownload (0);
     const auto downloaded = custom.getFile().getChildFile ("Setup.pkg");
 
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return record.existsAsFile(); }, 15000)) << "the opener never ran: " << mc.getDialog()->title << " / " << mc.getDialog()->text;
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! opened().isEmpty(); }, 15000)) << "the opener never ran: " << mc.getDialog()->title << " / " << mc.getDialog()->text;
     EXPECT_EQ (opened(), juce::StringArray (downloaded.getFullPathName()));
 
     TestSupport::pumpFor (3000);   // the opener has ended and the timer has looked
