@@ -65,6 +65,13 @@ bool createPrivateFolder (const juce::File& folder, const juce::File& within);
     ends; otherwise returns at once. Call it first thing in main. */
 void runWebViewHelperIfAsked (int argc, char* argv[]);
 
+/** Where the embedded web view's framework relays its helper process's
+    messages on a thread of this process that polls without pause ("Webview",
+    every host but macOS), lowers those threads to the lowest scheduling
+    priority, so that a few of them cannot starve the message thread of its
+    processor. Call it after a view has started; otherwise it does nothing. */
+void calmWebViewThreads();
+
 /** Starts a program with an argument list, without a shell, and does not wait
     for it. Exposed for the functions above and for tests. */
 bool launchDetached (const juce::StringArray& arguments);

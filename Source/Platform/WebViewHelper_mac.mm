@@ -6,4 +6,6 @@
 namespace Platform
 {
 void runWebViewHelperIfAsked (int, char*[]) {}
+
+void calmWebViewThreads() {}
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace juce { int juce_gtkWebkitMain (int argc, const char* argv[]); }
@@ -41,5 +42,27 @@ void runWebViewHelperIfAsked (int argc, char* argv[])
     std::fflush (stdout);
     std::fflush (stderr);
     ::_exit (status);
+}
+
+void calmWebViewThreads()
+{
+    // The framework's relay thread polls its pipe with a zero time-out, so it
+    // never sleeps. At the lowest priority (nice 19, set per thread on this
+    // system) it still relays at once when the processor is free, and yields
+    // it to everything else when it is not.
+    const juce::File tasks ("/proc/self/task");
+
+    for (const auto& entry : juce::RangedDirectoryIterator (tasks, false, "*", juce::File::findDirectories))
+    {
+        const auto task = entry.getFile();
+
+        if (task.getChildFile ("comm").loadFileAsString().trim() != "Webview")
+            continue;
+
+        const auto tid = task.getFileName().getIntValue();
+
+        if (tid > 0)
+            ::setpriority (PRIO_PROCESS, (id_t) tid, 19);
+    }
 }
 }

@@ -267,6 +267,7 @@ std::unique_ptr<PluginUI> ControlFactory::createIncludedEngine (PluginUI& engine
     auto included = std::make_unique<PluginUI>();
     included->resourceLookup = engine.resourceLookup;
     included->includeChain = engine.includeChain;
+    included->webViewsBuilt = engine.webViewsBuilt;
     included->includeChain.add (resourceName);
 
     // What the included description cannot build is reported as the including one's.

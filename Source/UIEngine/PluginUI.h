@@ -53,7 +53,20 @@ public:
         /** Returns the content component of the first tab with exactly this name, or null. */
         juce::Component* getTabContentComponentByTabName (const juce::String& tabName);
 
+        /** Adds a tab at the end. Only the new tab's page is placed; the pages
+            before it keep their places, and each tab button measures its
+            title once, so that n tabs are added in time linear in n rather
+            than laying out every earlier tab again with each one. */
+        void appendTab (const juce::String& tabName, juce::Colour tabColour, juce::Component* content);
+
         void currentTabChanged (int newCurrentTabIndex, const juce::String& newCurrentTabName) override;
+        void resized() override;
+
+    protected:
+        juce::TabBarButton* createTabButton (const juce::String& tabName, int tabIndex) override;
+
+    private:
+        bool appending = false;
     };
 
     //==============================================================================
@@ -116,7 +129,8 @@ public:
             missingTypeElement,   ///< the type needs its type element and there is none
             missingResource,      ///< a file the description names is not among the resources
             unreadableResource,   ///< a named picture is there but cannot be decoded
-            refusedInclude        ///< a description that would include itself
+            refusedInclude,       ///< a description that would include itself
+            tooManyWebViews       ///< a web view beyond maxWebViews in one description
         };
 
         Kind kind;
@@ -133,6 +147,11 @@ public:
             return kind == other.kind && controlID == other.controlID && type == other.type && resource == other.resource;
         }
     };
+
+    /** The most web views one description builds, its included descriptions
+        counted with it: each runs a browser in processes of its own. Further
+        ones are reported (tooManyWebViews) and not created. */
+    static constexpr int maxWebViews = 4;
 
     /** Looks up an embedded resource by name: returns its data and sets its size,
         or returns null with size 0. */
@@ -239,6 +258,11 @@ public:
         could not be built, in document order; included engines report here too. */
     std::function<void (const BuildProblem& problem)> onBuildProblem;
 
+    /** Counts one more web view for the description being built (its included
+        descriptions share the count); false, counting nothing, once
+        maxWebViews have been built. */
+    bool claimWebView() noexcept;
+
     /** Reports a problem through onBuildProblem (when set). */
     void reportBuildProblem (const BuildProblem& problem);
 
@@ -258,6 +282,10 @@ private:
 
     // The control being built, named in the problems its resources cause.
     juce::String buildingID, buildingType;
+
+    // The web views built so far by the description and all it includes
+    // (shared with the included engines).
+    std::shared_ptr<int> webViewsBuilt = std::make_shared<int> (0);
 
     // Resource names of the descriptions through which this engine was
     // included, so that a description including itself is refused.
