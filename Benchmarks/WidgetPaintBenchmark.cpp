@@ -82,7 +82,7 @@ static void BM_HugeDropShadow (benchmark::State& state)
 
     state.counters["radius"] = shadow.shadowRadius;
 }
-BENCHMARK (BM_HugeDropShadow)->Arg (5000)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_HugeDropShadow)->Arg (100)->Arg (400)->Arg (5000)->Unit (benchmark::kMillisecond);
 
 static void BM_HugeLED (benchmark::State& state)
 {
@@ -97,4 +97,4 @@ static void BM_HugeLED (benchmark::State& state)
 
     state.counters["glow"] = led.getGlowRadius();
 }
-BENCHMARK (BM_HugeLED)->Arg (4000)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_HugeLED)->Arg (400)->Arg (1000)->Arg (4000)->Unit (benchmark::kMillisecond);
