@@ -349,11 +349,11 @@ TEST_F (MainComponentDownloadTest, InAChosenFolderNothingIsReplacedOrDeleted)
     // An archive stays beside its unpacked folder, also after the installer.
     mc.StartDownload (4);
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return opened().size() >= 2; }, 15000));
-    EXPECT_EQ (opened()[1], (custom / "Suite_INSTALLER" / "Suite.pkg").getFullPathName());
+    EXPECT_EQ (opened()[1], (custom / "Suite_INSTALLER/Suite.pkg").getFullPathName());
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return mc.getSession()->getState() == DownloadSession::State::finished; }, 15000));
 
     EXPECT_TRUE ((custom / "Suite.zip").existsAsFile());
-    EXPECT_TRUE ((custom / "Suite_INSTALLER" / "Suite.pkg").existsAsFile());
+    EXPECT_TRUE ((custom / "Suite_INSTALLER/Suite.pkg").existsAsFile());
     EXPECT_TRUE (numbered.existsAsFile());
     EXPECT_EQ (numbered.getSize(), (juce::int64) fileSize);
     EXPECT_EQ (mine.loadFileAsString(), "the user's own file");
