@@ -240,6 +240,40 @@ TEST (WebBrowserWindow, ViewsStartOnlyOnceShownOneAtATime)
     TestSupport::pumpFor (300);
 }
 
+TEST (WebBrowserWindow, AViewWhoseHelperCannotStartStaysBlankAndTheProgramGoesOn)
+{
+    OwnTemporaryDirectory tmp;
+    TestSupport::ResourceMap resources;
+    resources["page_html"] = bytes ("<p>page</p>");
+
+    WatchedBrowser browser;
+    browser.resourceLookup = TestSupport::lookupIn (resources);
+
+    {
+        ViewWindow window (browser);
+        window.show();
+
+        // The helper process finds no display and ends before it has a window;
+        // this process keeps its own connection.
+        const auto display = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
+        setenv ("DISPLAY", ":65000", 1);
+        browser.loadFromResources ("page.html");
+        const bool started = TestSupport::pumpUntil ([&] { return browser.hasStarted(); }, 30000);
+        setenv ("DISPLAY", display.toRawUTF8(), 1);
+
+        ASSERT_TRUE (started);
+        EXPECT_TRUE (browser.hasFailedToStart());
+
+        // Another page for the view that has no helper: nothing is sent, and
+        // nothing ends this process.
+        browser.loadFromResources ("page.html");
+        TestSupport::pumpFor (300);
+        EXPECT_EQ (browser.pagesLoaded, 0);
+    }
+
+    TestSupport::pumpFor (300);
+}
+
 TEST (WebBrowserWindow, AConfinedPageLoadsNothingElseAndItsLinkOpensInTheUsersBrowser)
 {
     OwnTemporaryDirectory tmp;

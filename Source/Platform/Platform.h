@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <juce_core/juce_core.h>
 
@@ -59,6 +60,31 @@ bool openWebAddress (const juce::String& address);
     nothing should then be written there. */
 bool createPrivateFolder (const juce::File& folder, const juce::File& within);
 
+/** True when the platform's font engine can open the font in the data (a
+    trial open, closed again). The framework's loader must only be given data
+    that passes: it does not survive a font it cannot open. */
+bool canLoadFont (const void* data, size_t numBytes);
+
+/** What readRegularFile found. */
+enum class FileRead
+{
+    read,             ///< the whole file is in the block
+    missing,          ///< nothing there, or it cannot be opened
+    notRegularFile,   ///< a folder, device, pipe, socket or symbolic link
+    tooLarge          ///< more bytes than the limit could be read
+};
+
+/** Reads a file that must be a regular file, holding at most limit bytes.
+    The last part of the path is not followed when it is a symbolic link, the
+    file is opened without waiting (a pipe with no writer or a device cannot
+    block the caller) and its type is checked on what was opened. The limit is
+    checked on the bytes actually read, not on the size the file claims. */
+FileRead readRegularFile (const juce::File& file, juce::int64 limit, juce::MemoryBlock& data);
+
+/** The file's path with every symbolic link, "." and ".." resolved, or a
+    null file when it does not exist. */
+juce::File resolvedPath (const juce::File& file);
+
 /** Where the embedded web view runs its browser in a helper process started as
     this same executable with a marker argument (every host but macOS), runs
     that helper when argv asks for it and ends the process when the browser
@@ -71,6 +97,12 @@ void runWebViewHelperIfAsked (int argc, char* argv[]);
     priority, so that a few of them cannot starve the message thread of its
     processor. Call it after a view has started; otherwise it does nothing. */
 void calmWebViewThreads();
+
+/** Runs f with the broken-pipe signal held back on the calling thread, so
+    that a message written to the web view's helper process after it has
+    ended (it could not be started, or it crashed) fails as a write instead of
+    ending the whole program; a signal raised meanwhile is taken back. */
+void withoutBrokenPipeSignal (const std::function<void()>& f);
 
 /** Starts a program with an argument list, without a shell, and does not wait
     for it. Exposed for the functions above and for tests. */

@@ -2,7 +2,10 @@
 
 #include "Platform/Platform.h"
 
+#include <cerrno>
 #include <csignal>
+#include <ctime>
+#include <pthread.h>
 #include <cstdio>
 #include <cstring>
 #include <sys/prctl.h>
@@ -64,5 +67,32 @@ void calmWebViewThreads()
         if (tid > 0)
             ::setpriority (PRIO_PROCESS, (id_t) tid, 19);
     }
+}
+
+void withoutBrokenPipeSignal (const std::function<void()>& f)
+{
+    if (f == nullptr)
+        return;
+
+    sigset_t brokenPipe, previous, pending;
+    sigemptyset (&brokenPipe);
+    sigaddset (&brokenPipe, SIGPIPE);
+
+    // A signal that was already waiting is not this call's to take.
+    sigpending (&pending);
+    const bool waitingBefore = sigismember (&pending, SIGPIPE) == 1;
+
+    pthread_sigmask (SIG_BLOCK, &brokenPipe, &previous);
+    f();
+
+    sigpending (&pending);
+
+    if (! waitingBefore && sigismember (&pending, SIGPIPE) == 1)
+    {
+        const timespec noWait {};
+        while (sigtimedwait (&brokenPipe, nullptr, &noWait) < 0 && errno == EINTR) {}
+    }
+
+    pthread_sigmask (SIG_SETMASK, &previous, nullptr);
 }
 }

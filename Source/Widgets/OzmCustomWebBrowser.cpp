@@ -70,7 +70,7 @@ public:
     ~RetiredViews() override
     {
         cancelPendingUpdate();
-        views.clear();
+        Platform::withoutBrokenPipeSignal ([this] { views.clear(); });
         current = nullptr;
     }
 
@@ -85,10 +85,12 @@ private:
 
     void handleAsyncUpdate() override
     {
-        // Deleting a view may let further messages in; the list is taken first.
+        // Deleting a view may let further messages in; the list is taken
+        // first. A view tells its helper process to quit, which may have
+        // ended already.
         juce::OwnedArray<juce::Component> going;
         going.swapWith (views);
-        going.clear();
+        Platform::withoutBrokenPipeSignal ([&going] { going.clear(); });
     }
 
     juce::OwnedArray<juce::Component> views;
@@ -139,7 +141,7 @@ juce::File OzmCustomWebBrowser::loadFromResources (const juce::String& name)
     pageURL = page == juce::File() ? juce::String ("about:blank") : juce::URL (page).toString (false);
 
     if (view != nullptr)
-        view->goToURL (pageURL);
+        showPage();
     else
         startWhenShowing();
 
@@ -159,8 +161,11 @@ void OzmCustomWebBrowser::start()
     addAndMakeVisible (*view);
     view->setBounds (getLocalBounds());
 
-    if (pageURL.isNotEmpty())
-        view->goToURL (pageURL);
+    // A helper that could not be started (its program gone, no display)
+    // gives a view without its embedded window: it is left blank and sent
+    // nothing, and is not started again.
+    startFailed = view->getNumChildComponents() == 0;
+    showPage();
 
     Platform::calmWebViewThreads();
 
@@ -197,6 +202,15 @@ void OzmCustomWebBrowser::timerCallback()
         return;
 
     start();
+}
+
+void OzmCustomWebBrowser::showPage()
+{
+    if (view == nullptr || startFailed || pageURL.isEmpty())
+        return;
+
+    // The helper may have ended since: a failed write must not end the program.
+    Platform::withoutBrokenPipeSignal ([this] { view->goToURL (pageURL); });
 }
 
 //==============================================================================

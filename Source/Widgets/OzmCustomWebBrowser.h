@@ -53,6 +53,10 @@ public:
     /** True once the platform's view has been started. */
     bool hasStarted() const noexcept { return view != nullptr; }
 
+    /** True when the platform's view was started but its helper process did
+        not come up: the widget stays blank. */
+    bool hasFailedToStart() const noexcept { return startFailed; }
+
     /** Starts the platform's view at once, when it has not started yet. The
         widget does this by itself once it is showing. */
     void start();
@@ -97,12 +101,14 @@ private:
     class View;
 
     void startWhenShowing();
+    void showPage();
     void timerCallback() override;
     void openInBrowser (const juce::String& address);
 
     std::unique_ptr<View> view;
     juce::File pageFile;
     juce::String pageURL;
+    bool startFailed = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OzmCustomWebBrowser)
 };
