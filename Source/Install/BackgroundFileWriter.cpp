@@ -27,12 +27,20 @@ juce::int64 BackgroundFileWriter::open (const juce::File& file)
     return out->getInitialSize();
 }
 
-bool BackgroundFileWriter::close()
+bool BackgroundFileWriter::close (bool syncToDisk)
 {
     if (out == nullptr)
         return true;
 
-    const auto written = finishWork();
+    auto written = finishWork();
+
+    if (written && syncToDisk)
+    {
+        syncing = true;
+        written = out->sync();
+        syncing = false;
+    }
+
     out.reset();
     return written;
 }
