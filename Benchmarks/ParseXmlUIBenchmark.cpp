@@ -3,13 +3,15 @@
 #include <functional>
 #include <map>
 
+#include "Gallery/GalleryResources.h"
 #include "UIEngine/PluginUI.h"
 
 // ParseXmlUI of generated descriptions: one of labels, text buttons and types
 // the engine does not know, with layout expressions that refer to the engine
 // and to the previous control; one that mixes every button, slider,
 // list-and-text, meter and group control type, with the pictures and vector
-// shapes they name carried as embedded resources.
+// shapes they name carried as embedded resources; and the gallery's own
+// description (every control type, its pictures, pages, shape and include).
 
 namespace
 {
@@ -157,5 +159,11 @@ static void BM_ParseXmlUIControlTypes (benchmark::State& state)
            });
 }
 
+static void BM_ParseGalleryDescription (benchmark::State& state)
+{
+    parse (state, GalleryResources::description(), "btn_Text", GalleryResources::lookup());
+}
+
 BENCHMARK (BM_ParseXmlUI)->Arg (1000)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ParseXmlUIControlTypes)->Arg (1000)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ParseGalleryDescription)->Arg (1)->Unit (benchmark::kMillisecond);

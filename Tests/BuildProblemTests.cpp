@@ -46,6 +46,17 @@ protected:
     {
         resources["here_png"] = smallPng();
         resources["broken_png"] = juce::MemoryBlock ("not a picture at all", 20);
+
+        // A real picture whose header claims 8 x 5000.
+        auto tall = smallPng();
+        static_cast<juce::uint8*> (tall.getData())[22] = 0x13;
+        static_cast<juce::uint8*> (tall.getData())[23] = 0x88;
+        resources["tall_png"] = tall;
+
+        resources["words_ttf"] = juce::MemoryBlock ("words, not glyphs", 17);
+        addText ("loop_svg", "<svg xmlns='http://www.w3.org/2000/svg'><use id='u' href='#u'/></svg>");
+        addText ("Broken_xml", "<Product><MainWindow>");
+        addText ("Other_xml", "<Catalogue/>");
     }
 
     /** Builds the description into a fresh engine and returns what it reported. */
@@ -100,6 +111,16 @@ TEST_F (BuildProblemTest, EachControlThatCannotBeBuiltIsReportedOnceAndTheRestIs
           { { Kind::missingResource, "svg", "SVGButton", "shape.svg" } }, true },
         { "missing include", parameter ("inc", "Include", "<Include File='Elsewhere.xml'/>"),
           { { Kind::missingResource, "inc", "Include", "Elsewhere.xml" } }, false },
+        { "picture too large", parameter ("btn", "SingleImgButton", "<SingleImgButton ButtonImage='tall.png'/>"),
+          { { Kind::refusedPicture, "btn", "SingleImgButton", "tall.png", "8 x 5000, more than 4096 on a side" } }, false },
+        { "text named as a font", parameter ("lbl", "Label", "<Label FontFace='words.ttf'>x</Label>"),
+          { { Kind::unreadableFont, "lbl", "Label", "words.ttf" } }, true },
+        { "SVG that refers to itself", parameter ("svg", "SVGButton", "<SVGButton SVGFile='loop.svg'/>"),
+          { { Kind::unreadableSvg, "svg", "SVGButton", "loop.svg", "a reference leads back to where it stands (<use id=\"u\">)" } }, true },
+        { "include that does not parse", parameter ("inc", "Include", "<Include File='Broken.xml'/>"),
+          { { Kind::unreadableInclude, "inc", "Include", "Broken.xml", "not XML: line 1, column 22: no element found" } }, false },
+        { "include of another document", parameter ("inc", "Include", "<Include File='Other.xml'/>"),
+          { { Kind::unreadableInclude, "inc", "Include", "Other.xml", "the root element is <Catalogue>, not <Product>" } }, false },
     };
 
     for (auto& row : rows)
@@ -160,6 +181,58 @@ TEST_F (BuildProblemTest, IncludedDescriptionsReportThroughTheIncludingEngine)
                std::vector<Problem> ({ { Kind::refusedInclude, "again", "Include", "Self.xml" } }));
 }
 
+TEST_F (BuildProblemTest, IncludesAndControlsAreBoundedInDepthAndNumber)
+{
+    // A chain of twenty descriptions, each including the next.
+    for (int i = 0; i < 20; ++i)
+        addText ("Chain" + juce::String (i) + "_xml",
+                 product (parameter ("next" + juce::String (i), "Include", "<Include File='Chain" + juce::String (i + 1) + ".xml'/>")));
+
+    EXPECT_EQ (build (product (parameter ("inc", "Include", "<Include File='Chain0.xml'/>"))),
+               std::vector<Problem> ({ { Kind::includeLimit, "next7", "Include", "Chain8.xml", "more than 8 levels of includes" } }));
+
+    // A fan: ten includes of a description that includes ten leaves.
+    juce::String leaves, fan;
+
+    for (int i = 0; i < 10; ++i)
+    {
+        leaves << parameter ("leaf" + juce::String (i), "Include", "<Include File='Leaf.xml'/>");
+        fan << parameter ("fan" + juce::String (i), "Include", "<Include File='Fan.xml'/>");
+    }
+
+    addText ("Leaf_xml", product (parameter ("lbl", "Label", "<Label>x</Label>")));
+    addText ("Fan_xml", product (leaves));
+    const auto fanned = build (product (fan));
+    ASSERT_FALSE (fanned.empty());
+    EXPECT_EQ (fanned.front(), (Problem { Kind::includeLimit, "leaf8", "Include", "Leaf.xml", "more than 64 included descriptions" }));
+    EXPECT_EQ (engine->getComponentLists().includedEngines.size(), 6);   // the sixth fan gets 8 of its leaves
+
+    // Controls beyond the bound are not built, and that is said once.
+    juce::String many;
+
+    for (int i = 0; i < PluginUI::maximumControls + 5; ++i)
+        many << "<Parameter ID='l" << i << "' Type='Label' PosX='1' PosY='1' Width='1' Height='1'><Label/></Parameter>";
+
+    EXPECT_EQ (build (product (many)),
+               std::vector<Problem> ({ { Kind::controlLimit, "l10000", "Label", {}, "more than 10000 controls, the rest is not built" } }));
+    EXPECT_NE (engine->getChildComponentByID ("l9999"), nullptr);
+    EXPECT_EQ (engine->getChildComponentByID ("l10000"), nullptr);
+}
+
+TEST_F (BuildProblemTest, DescriptionsAndControlsAreBuiltNoLargerThanTheLimit)
+{
+    build (product (parameter ("vu", "vuMeter3", "<vuMeter3/>").replace ("Width='100' Height='40'", "Width='20000' Height='99999999'")
+                    + parameter ("lbl", "Label", "<Label>x</Label>").replace ("Width='100'", "Width='width+5000'")));
+
+    EXPECT_EQ (engine->getWidth(), 800);
+    EXPECT_EQ (engine->getChildComponentByID ("vu")->getBounds(), juce::Rectangle<int> (10, 10, 4096, 4096));
+    EXPECT_EQ (engine->getChildComponentByID ("lbl")->getWidth(), 4096);
+
+    build ("<Product Width='20000' Height='-5'><MainWindow/></Product>");
+    EXPECT_EQ (engine->getBounds().getWidth(), PluginUI::maximumSide);
+    EXPECT_EQ (engine->getBounds().getHeight(), 0);
+}
+
 TEST (BuildProblem, DescribesItselfInOneLine)
 {
     const std::pair<Problem, const char*> rows[] = {
@@ -168,6 +241,14 @@ TEST (BuildProblem, DescribesItselfInOneLine)
         { { Kind::missingResource, "btn", "SingleImgButton", "gone.png" },    "SingleImgButton 'btn': missing resource 'gone.png'" },
         { { Kind::unreadableResource, "page", "Panel", "wall.png" },          "Panel 'page': unreadable picture 'wall.png'" },
         { { Kind::refusedInclude, "inc", "Include", "Self.xml" },             "Include 'inc': 'Self.xml' would include itself" },
+        { { Kind::refusedPicture, "btn", "SingleImgButton", "big.png", "9000 x 9000, more than 4096 on a side" },
+          "SingleImgButton 'btn': picture 'big.png' refused: 9000 x 9000, more than 4096 on a side" },
+        { { Kind::unreadableFont, "lbl", "Label", "face.ttf" },               "Label 'lbl': 'face.ttf' is no font" },
+        { { Kind::unreadableSvg, "svg", "SVGButton", "s.svg", "larger than 2 MB" },
+          "SVGButton 'svg': SVG 's.svg' not loaded: larger than 2 MB" },
+        { { Kind::unreadableInclude, "inc", "Include", "p.xml", "not XML" },  "Include 'inc': included description 'p.xml' not built: not XML" },
+        { { Kind::includeLimit, "inc", "Include", "p.xml", "more than 8 levels of includes" },
+          "Include 'inc': 'p.xml' not included: more than 8 levels of includes" },
     };
 
     for (auto& [problem, text] : rows)

@@ -461,7 +461,7 @@ TEST_F (ControlTypeTest, CustomComboBoxTakesOnlyTheAttributesGiven)
     EXPECT_EQ (argb (*full, juce::Label::backgroundColourId), 0x00000000u);
     EXPECT_EQ (argb (*full, juce::ComboBox::textColourId), 0xFF121222u);
     EXPECT_EQ (argb (*full, juce::ComboBox::outlineColourId), 0xFF101010u);
-    EXPECT_EQ (argb (*full->items[0], juce::Label::textColourId), 0xFF121222u);   // entries use the text colour
+    EXPECT_EQ (full->items[0]->colour.getARGB(), 0xFF121222u);   // entries use the text colour
     EXPECT_EQ (argb (*bare, juce::ComboBox::backgroundColourId), 0xFA101010u);    // the engine's look-and-feel
 
     // Entry sizes only when above 0.
@@ -478,9 +478,9 @@ TEST_F (ControlTypeTest, CustomComboBoxTakesOnlyTheAttributesGiven)
     EXPECT_FALSE (bare->multiSelection);
     EXPECT_FALSE (full->multiSelection);
     EXPECT_TRUE (multi->multiSelection);
-    EXPECT_FALSE (bare->items[0]->hideCheckMark);
-    EXPECT_TRUE (full->items[0]->hideCheckMark);     // menu mode: entries draw no marks
-    EXPECT_TRUE (multi->items[0]->showCheckBox);
+    EXPECT_FALSE (bare->entriesHideCheckMarks());
+    EXPECT_TRUE (full->entriesHideCheckMarks());     // menu mode: entries draw no marks
+    EXPECT_TRUE (multi->entriesShowCheckBoxes());
 
     // Font height from the control height: max(h - 4, 8) * 0.75.
     EXPECT_FLOAT_EQ (bare->getFont().getHeight(), 19.5f);
@@ -605,7 +605,7 @@ TEST_F (ControlTypeTest, CustomComboBoxReportsUserSelectionsAndUpdateSelects)
 
     clickAt (centreOf (*box));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return box->isListOpen(); }, waitMs));
-    clickAt (centreOf (*box->items[2]));
+    clickAt (centreOf (*box->getEntryComponent (2)));
 
     const std::vector<ValueEvent> picked { { "CT", "cmb_files", 3.0 } };
     EXPECT_EQ (values, picked);

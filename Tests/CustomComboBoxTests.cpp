@@ -116,7 +116,7 @@ protected:
 
     juce::Point<int> centreOfEntry (int index) const
     {
-        auto* item = box->items[index];
+        auto* item = box->getEntryComponent (index);
         return parent.getLocalArea (item, item->getLocalBounds()).getCentre();
     }
 
@@ -192,8 +192,8 @@ TEST_F (ComboOnDesktop, OpensAboveNearTheBottomOfTheWindow)
     EXPECT_TRUE (box->wasOpenedAbove());
     EXPECT_EQ (list.getBounds(), juce::Rectangle<int> (400, 388, 500, 300));
     EXPECT_FALSE (list.getVerticalScrollBar().isVisible());
-    EXPECT_EQ (box->items[0]->getWidth(), 500);
-    EXPECT_EQ (box->items[9]->getBounds(), juce::Rectangle<int> (0, 270, 500, 30));
+    EXPECT_EQ (box->getEntryComponent (0)->getWidth(), 500);
+    EXPECT_EQ (box->getEntryComponent (9)->getBounds(), juce::Rectangle<int> (0, 270, 500, 30));
     EXPECT_EQ (box->getItemIndexAt ({ 420, 388 + 45 }), 1);
     EXPECT_EQ (box->getItemIndexAt ({ 420, 300 }), -1);
 
@@ -212,9 +212,40 @@ TEST_F (ComboOnDesktop, LongListScrollsAndStartsAtTheSelectedEntry)
     EXPECT_TRUE (box->wasOpenedAbove());
     EXPECT_EQ (list.getBounds(), juce::Rectangle<int> (100, 0, 300, 700));
     EXPECT_TRUE (list.getVerticalScrollBar().isVisible());
-    EXPECT_EQ (box->items[0]->getWidth(), 300 - list.getScrollBarThickness());
+    EXPECT_EQ (box->getEntryComponent (39)->getWidth(), 300 - list.getScrollBarThickness());
     // Entry 30 (index 29) at the top would leave the list short: it stops at the end.
     EXPECT_EQ (list.getViewPositionY(), 40 * 30 - 700);
+}
+
+TEST_F (ComboOnDesktop, AHugeListMakesOnlyTheEntriesInView)
+{
+    makeBox ({ 100, 100, 300, 30 }, 300000);
+    box->setSelectedId (150000);
+    openList();
+
+    auto& list = box->getListViewport();
+    auto& holder = *list.getViewedComponent();
+    EXPECT_EQ (holder.getHeight(), 300000 * 30);
+    EXPECT_LE (holder.getNumChildComponents(), list.getHeight() / 30 + 2);
+    ASSERT_NE (box->getEntryComponent (149999), nullptr);
+    EXPECT_EQ (box->getEntryComponent (149999)->getText(), "File 150000");
+    EXPECT_TRUE (box->getEntryComponent (149999)->selected);
+    EXPECT_EQ (box->getEntryComponent (0), nullptr);
+
+    // Scrolling makes the entries that come into view and drops the others.
+    list.setViewPosition (0, 0);
+    ASSERT_NE (box->getEntryComponent (0), nullptr);
+    EXPECT_EQ (box->getEntryComponent (0)->getText(), "File 1");
+    EXPECT_EQ (box->getEntryComponent (149999), nullptr);
+    EXPECT_LE (holder.getNumChildComponents(), list.getHeight() / 30 + 2);
+
+    int changes = 0;
+    box->onChange = [&] { ++changes; };
+    click (centreOfEntry (2));
+    EXPECT_EQ (changes, 1);
+    EXPECT_EQ (box->selectedId, 3);
+    EXPECT_EQ (box->selectedText, "File 3");
+    EXPECT_TRUE (waitUntilClosed());
 }
 
 TEST_F (ComboOnDesktop, ForcedBelowIsCutAtTheWindowEdge)
@@ -237,8 +268,8 @@ TEST_F (ComboOnDesktop, EntryFontFollowsEntryHeight)
         makeBox ({ 100, 100, 300, 30 }, 3, false, false, false, entryHeight);
         box->setFont (juce::Font (40.0f));
         openList();
-        EXPECT_FLOAT_EQ (box->items[2]->getFont().getHeight(), fontHeight);
-        EXPECT_EQ (box->items[2]->getHeight(), entryHeight);
+        EXPECT_FLOAT_EQ (box->getEntryComponent (2)->getFont().getHeight(), fontHeight);
+        EXPECT_EQ (box->getEntryComponent (2)->getHeight(), entryHeight);
         EXPECT_FLOAT_EQ (box->getFont().getHeight(), 40.0f);
     }
 }
@@ -285,8 +316,8 @@ TEST_F (ComboOnDesktop, MultipleSelectionTogglesAndStaysOpen)
     box->setTitle ("Extra file list");
     int changes = 0;
     box->onChange = [&] { ++changes; };
-    EXPECT_TRUE (box->items[0]->showCheckBox);
     openList();
+    EXPECT_TRUE (box->getEntryComponent (0)->showCheckBox);
 
     click (centreOfEntry (3));
     click (centreOfEntry (1));
@@ -366,9 +397,9 @@ TEST_F (ComboOnDesktop, EntriesDrawSeparatorsMarksAndHover)
     box->setSelectedId (1);
     openList();
 
-    auto& picked = *box->items[0];
-    auto& separator = *box->items[1];
-    auto& notPicked = *box->items[2];
+    auto& picked = *box->getEntryComponent (0);
+    auto& separator = *box->getEntryComponent (1);
+    auto& notPicked = *box->getEntryComponent (2);
 
     EXPECT_EQ (picked.findColour (juce::Label::textColourId), textColour);
     EXPECT_EQ (pixel (separator, 50, 14), juce::Colour (0xffe0a040).darker (0.4f));
@@ -549,7 +580,7 @@ TEST_F (ComboOnDesktop, OwnerMayRefillTheListWhenAnEntryIsPicked)
     click (centreOfEntry (4));
     EXPECT_TRUE (waitUntilClosed());
     EXPECT_EQ (box->selectedText, "-- Select file to download --");
-    EXPECT_EQ (box->items[0]->findColour (juce::Label::textColourId), juce::Colour (0xff808080));
+    EXPECT_EQ (box->items[0]->colour, juce::Colour (0xff808080));
 
     openList();
     EXPECT_EQ (box->getListViewport().getHeight(), 60);
@@ -565,8 +596,8 @@ TEST_F (ComboOnDesktop, MenuModeDrawsNoBoxAndNoMarks)
     int changes = 0;
     box->onChange = [&] { ++changes; };
     openList();
-    EXPECT_TRUE (box->items[0]->hideCheckMark);
-    EXPECT_NE (pixel (*box->items[0], 6, 20), textColour);
+    EXPECT_TRUE (box->getEntryComponent (0)->hideCheckMark);
+    EXPECT_NE (pixel (*box->getEntryComponent (0), 6, 20), textColour);
 
     click (centreOfEntry (2));
     EXPECT_EQ (changes, 1);

@@ -80,6 +80,12 @@ const LayoutCase cases[] = {
     { "33%",             S, H, window,       0,   337 },   // truncated
     { "100%",            S, V, offsetWindow, 0,   768 },
     { "9999999999999%",  S, H, window,       0, intMax },
+    // Sizes: the first place where word, sign and digits follow each other.
+    { "ab-cd5",          S, H, window,       0,     5 },
+    { "x--5",            S, H, window,       0,    -5 },
+    { "width%5",         S, H, window,       0,     5 },
+    { "w 1 0%",          S, H, window,       0,     1 },
+    { "5%%",             S, H, window,       0,    51 },
 };
 
 std::string describe (const LayoutCase& c)
@@ -96,5 +102,26 @@ TEST (LayoutExpression, EvaluatesTheTableOfExpressions)
         const int result = c.kind == P ? LayoutExpression::evaluatePosition (c.expression, c.axis, c.engine, c.last)
                                        : LayoutExpression::evaluateSize (c.expression, c.axis, c.engine, c.last);
         EXPECT_EQ (result, c.expected) << describe (c);
+    }
+}
+
+TEST (LayoutExpression, LongExpressionsAreReadWhole)
+{
+    const auto letters = juce::String::repeatedString ("a", 30000);
+    const struct { juce::String expression; Kind kind; int expected; } longCases[] = {
+        { letters + "+5",                                     P,    5 },
+        { "right" + letters,                                  P, 1024 },
+        { " " + letters + "right",                            P,    0 },
+        { juce::String::repeatedString ("width", 2000),       S,    0 },   // no digits
+        { juce::String::repeatedString ("width", 2000) + "-20", S, 1004 },
+        { juce::String::repeatedString ("a-", 15000) + "9",   S,   -9 },
+        { letters + " 50%",                                   S,  512 },
+    };
+
+    for (auto& c : longCases)
+    {
+        const int result = c.kind == P ? LayoutExpression::evaluatePosition (c.expression, H, window, 0)
+                                       : LayoutExpression::evaluateSize (c.expression, H, window, 0);
+        EXPECT_EQ (result, c.expected) << c.expression.substring (0, 40) << "... (" << c.expression.length() << " letters)";
     }
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Catalogue/SafeXml.h"
+#include "Platform/Platform.h"
 #include "UIEngine/UIDescription.h"
 
 namespace
@@ -70,14 +71,19 @@ void GalleryComponent::showFile (const juce::File& descriptionFile)
 
 void GalleryComponent::readWatchedFile()
 {
-    const auto& file = watcher.getFile();
+    // The file the user named is followed where it leads; what is read there
+    // must be a regular file of bounded size (a pipe or device is refused
+    // without waiting on it).
+    const auto file = Platform::resolvedPath (watcher.getFile());
+    juce::MemoryBlock data;
 
-    if (! file.existsAsFile())
-        refuse ("no such file");
-    else if (file.getSize() > maxFileBytes)
-        refuse ("larger than " + juce::File::descriptionOfSizeInBytes (maxFileBytes));
-    else
-        build (file.loadFileAsString());
+    switch (file == juce::File() ? Platform::FileRead::missing : Platform::readRegularFile (file, maxFileBytes, data))
+    {
+        case Platform::FileRead::missing:        refuse ("no such file"); break;
+        case Platform::FileRead::notRegularFile: refuse ("not a regular file"); break;
+        case Platform::FileRead::tooLarge:       refuse ("larger than " + juce::File::descriptionOfSizeInBytes (maxFileBytes)); break;
+        case Platform::FileRead::read:           build (juce::String::fromUTF8 (static_cast<const char*> (data.getData()), (int) data.getSize())); break;
+    }
 }
 
 //==============================================================================
@@ -140,13 +146,16 @@ void GalleryComponent::build (const juce::String& descriptionText)
         juce::StringArray lines;
 
         for (auto& problem : problems)
-            lines.add (problem.describe());
+            lines.add (describe (problem, *preview));
 
         showStatus (prefix + juce::String ((int) problems.size()) + " not built: " + lines.joinIntoString ("; "), statusProblems);
         status.setTooltip (lines.joinIntoString ("\n"));
     }
 
-    setSize (juce::jmax (engine.getWidth(), 320), engine.getHeight() + statusHeight);
+    // A description larger than the screen is shown cut at the screen's size.
+    const auto limit = largestPreview();
+    setSize (juce::jlimit (320, limit.getWidth(), engine.getWidth()),
+             juce::jmin (engine.getHeight(), limit.getHeight()) + statusHeight);
     resized();
 
     if (! isTimerRunning())
@@ -179,32 +188,48 @@ void GalleryComponent::showStatus (const juce::String& text, juce::Colour backgr
 }
 
 //==============================================================================
+void GalleryComponent::indexFolder (Preview& target)
+{
+    target.folderIndexed = true;
+    const auto folder = Platform::resolvedPath (watcher.getFile().getParentDirectory());
+
+    if (folder == juce::File())
+        return;
+
+    int entries = 0;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
+    {
+        if (++entries > maxFolderEntries)
+            break;
+
+        // A symbolic link is taken only when it leads to a file in the folder
+        // itself or below it; the file is then known by the link's name.
+        const auto name = entry.getFile().getFileName();
+        const auto file = Platform::resolvedPath (entry.getFile());
+
+        if (file == juce::File() || ! file.isAChildOf (folder))
+            continue;
+
+        target.folderIndex.emplace (UIDescription::resourceName (name), file);
+        target.folderIndex.emplace (UIDescription::includeResourceName (name), file);
+    }
+}
+
 const char* GalleryComponent::lookUp (Preview& target, const char* resourceName, int& size)
 {
     size = 0;
     const juce::String wanted (resourceName);
-    const auto& file = watcher.getFile();
 
     // A file beside the watched description comes first, so that a changed
     // picture can be tried without building the program again. The folder is
-    // listed once per build (up to a bound) and each file read once.
-    if (file != juce::File())
+    // listed once per build (up to a bound) and each file read once: only a
+    // regular file, up to a limit on what is read, and all of them together
+    // up to a limit too.
+    if (watcher.getFile() != juce::File())
     {
         if (! target.folderIndexed)
-        {
-            target.folderIndexed = true;
-            int entries = 0;
-
-            for (const auto& entry : juce::RangedDirectoryIterator (file.getParentDirectory(), false, "*", juce::File::findFiles))
-            {
-                if (++entries > maxFolderEntries)
-                    break;
-
-                const auto name = entry.getFile().getFileName();
-                target.folderIndex.emplace (UIDescription::resourceName (name), entry.getFile());
-                target.folderIndex.emplace (UIDescription::includeResourceName (name), entry.getFile());
-            }
-        }
+            indexFolder (target);
 
         auto it = target.diskResources.find (wanted);
 
@@ -214,12 +239,26 @@ const char* GalleryComponent::lookUp (Preview& target, const char* resourceName,
 
             if (const auto found = target.folderIndex.find (wanted); found != target.folderIndex.end())
             {
-                const auto fileSize = found->second.getSize();
+                const auto left = maxTotalBytes - target.bytesRead;
 
-                if (fileSize <= maxFileBytes && target.bytesRead + fileSize <= maxTotalBytes)
+                switch (Platform::readRegularFile (found->second, juce::jmin (maxFileBytes, left), data))
                 {
-                    target.bytesRead += fileSize;
-                    found->second.loadFileAsData (data);
+                    case Platform::FileRead::read:
+                        target.bytesRead += (juce::int64) data.getSize();
+                        break;
+
+                    case Platform::FileRead::tooLarge:
+                        target.refusedFiles[wanted] = left < maxFileBytes ? "the files read for this build pass "
+                                                                              + juce::File::descriptionOfSizeInBytes (maxTotalBytes)
+                                                                          : "larger than " + juce::File::descriptionOfSizeInBytes (maxFileBytes);
+                        break;
+
+                    case Platform::FileRead::notRegularFile:
+                        target.refusedFiles[wanted] = "not a regular file";
+                        break;
+
+                    case Platform::FileRead::missing:
+                        break;
                 }
             }
 
@@ -231,6 +270,11 @@ const char* GalleryComponent::lookUp (Preview& target, const char* resourceName,
             size = (int) it->second.getSize();
             return static_cast<const char*> (it->second.getData());
         }
+
+        // A file beside the description that was refused is not replaced by
+        // an embedded one of the same name.
+        if (target.refusedFiles.count (wanted) > 0)
+            return nullptr;
     }
 
     if (embedded != nullptr)
@@ -239,6 +283,30 @@ const char* GalleryComponent::lookUp (Preview& target, const char* resourceName,
 
     size = 0;
     return nullptr;
+}
+
+juce::String GalleryComponent::describe (const PluginUI::BuildProblem& problem, const Preview& built)
+{
+    // A file that is there but was not read is named with the reason.
+    if (problem.kind == PluginUI::BuildProblem::Kind::missingResource)
+    {
+        for (const auto& name : { UIDescription::resourceName (problem.resource), UIDescription::includeResourceName (problem.resource) })
+            if (const auto refused = built.refusedFiles.find (name); refused != built.refusedFiles.end())
+                return problem.type + " '" + problem.controlID + "': '" + problem.resource + "' not read, " + refused->second;
+    }
+
+    return problem.describe();
+}
+
+juce::Rectangle<int> GalleryComponent::largestPreview()
+{
+    // The preview, with its status line, fits the screen's usable area.
+    juce::Rectangle<int> area (PluginUI::maximumSide, PluginUI::maximumSide + statusHeight);
+
+    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        area = display->userArea.withZeroOrigin();
+
+    return { juce::jmax (320, area.getWidth()), juce::jmax (0, area.getHeight() - statusHeight) };
 }
 
 //==============================================================================

@@ -73,6 +73,10 @@ public:
     /** Why the text is no description the engine can build, or empty when it is one. */
     static juce::String whyNotADescription (const juce::String& descriptionText);
 
+    /** The largest the preview is shown (the rest of a larger description is
+        cut off): the primary screen's usable area less the status line. */
+    static juce::Rectangle<int> largestPreview();
+
     /** Height of the status line below the preview. */
     static constexpr int statusHeight = 26;
 
@@ -80,7 +84,7 @@ public:
     static constexpr juce::int64 maxFileBytes = 16 * 1024 * 1024;
 
     /** Limit on all the files read from disk for one build together. */
-    static constexpr juce::int64 maxTotalBytes = 256 * 1024 * 1024;
+    static constexpr juce::int64 maxTotalBytes = 64 * 1024 * 1024;
 
     /** Limit on the files looked at beside a description. */
     static constexpr int maxFolderEntries = 10000;
@@ -97,6 +101,7 @@ private:
         bool folderIndexed = false;
         juce::int64 bytesRead = 0;
         std::map<juce::String, juce::MemoryBlock> diskResources;
+        std::map<juce::String, juce::String> refusedFiles;   // resource name -> why it was not read
         std::unique_ptr<PluginUI> engine;
     };
 
@@ -105,6 +110,8 @@ private:
     void refuse (const juce::String& why);
     void showStatus (const juce::String& text, juce::Colour background);
     const char* lookUp (Preview& target, const char* resourceName, int& size);
+    void indexFolder (Preview& target);
+    static juce::String describe (const PluginUI::BuildProblem& problem, const Preview& built);
     void timerCallback() override;
 
     EmbeddedResources::Lookup embedded;

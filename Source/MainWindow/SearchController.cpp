@@ -211,7 +211,7 @@ bool SearchController::searchExtraFiles (const juce::String& text)
     if (list == nullptr)
         return false;
 
-    const OzmCustomComboBox::ClickableLabel* match = nullptr;
+    const OzmCustomComboBox::Item* match = nullptr;
 
     for (auto* item : list->items)
     {

@@ -59,6 +59,31 @@ bool openWebAddress (const juce::String& address);
     nothing should then be written there. */
 bool createPrivateFolder (const juce::File& folder, const juce::File& within);
 
+/** True when the platform's font engine can open the font in the data (a
+    trial open, closed again). The framework's loader must only be given data
+    that passes: it does not survive a font it cannot open. */
+bool canLoadFont (const void* data, size_t numBytes);
+
+/** What readRegularFile found. */
+enum class FileRead
+{
+    read,             ///< the whole file is in the block
+    missing,          ///< nothing there, or it cannot be opened
+    notRegularFile,   ///< a folder, device, pipe, socket or symbolic link
+    tooLarge          ///< more bytes than the limit could be read
+};
+
+/** Reads a file that must be a regular file, holding at most limit bytes.
+    The last part of the path is not followed when it is a symbolic link, the
+    file is opened without waiting (a pipe with no writer or a device cannot
+    block the caller) and its type is checked on what was opened. The limit is
+    checked on the bytes actually read, not on the size the file claims. */
+FileRead readRegularFile (const juce::File& file, juce::int64 limit, juce::MemoryBlock& data);
+
+/** The file's path with every symbolic link, "." and ".." resolved, or a
+    null file when it does not exist. */
+juce::File resolvedPath (const juce::File& file);
+
 /** Where the embedded web view runs its browser in a helper process started as
     this same executable with a marker argument (every host but macOS), runs
     that helper when argv asks for it and ends the process when the browser

@@ -38,11 +38,4 @@ juce::String text (const Lookup& lookup, const juce::String& fileName)
     const auto* end = static_cast<const char*> (std::memchr (bytes, 0, (size_t) size));
     return juce::String::fromUTF8 (bytes, end != nullptr ? (int) (end - bytes) : size);
 }
-
-juce::Image picture (const Lookup& lookup, const juce::String& fileName)
-{
-    int size = 0;
-    auto* bytes = data (lookup, fileName, size);
-    return bytes != nullptr ? juce::ImageCache::getFromMemory (bytes, size) : juce::Image();
-}
 }

@@ -4,8 +4,8 @@
 #include <juce_graphics/juce_graphics.h>
 
 /**
-    The files carried inside the program, looked up by file name: the data,
-    the text and the picture of a resource.
+    The files carried inside the program, looked up by file name: the data
+    and the text of a resource. (Pictures go through DescriptionFiles.)
 
     A resource's name is its file name with every "." turned into "_" and
     every "-" removed ("cancel_w128.png" is cancel_w128_png). Each function
@@ -29,8 +29,4 @@ const char* data (const Lookup& lookup, const juce::String& fileName, int& size)
 
 /** The resource as text: UTF-8 up to its size or its first zero byte; empty when missing. */
 juce::String text (const Lookup& lookup, const juce::String& fileName);
-
-/** The resource as a picture (any format the framework reads), through the
-    framework's image cache; a null image when missing or unreadable. */
-juce::Image picture (const Lookup& lookup, const juce::String& fileName);
 }

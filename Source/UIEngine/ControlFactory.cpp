@@ -5,6 +5,8 @@
 
 #include "UIEngine/ControlTypes/ControlTypes.h"
 #include "UIEngine/PluginUI.h"
+#include "Catalogue/SafeXml.h"
+#include "Resources/DescriptionFiles.h"
 #include "Widgets/OzmDropShadower.h"
 
 //==============================================================================
@@ -177,8 +179,11 @@ juce::Font ControlFactory::controlFont (PluginUI& engine, const juce::String& fo
 
         if (auto* data = engine.resourceLookup (name.toRawUTF8(), size); data != nullptr && size > 0)
         {
-            if (auto typeface = juce::Typeface::createSystemTypefaceFor (data, (size_t) size))
+            // Only a file the font engine can open reaches the framework's loader.
+            if (auto typeface = DescriptionFiles::loadTypeface (data, (size_t) size))
                 font = juce::Font (typeface);
+            else
+                engine.reportBuildProblem ({ PluginUI::BuildProblem::Kind::unreadableFont, engine.buildingID, engine.buildingType, fontFace });
         }
         else if (fontFace.containsChar ('.'))
         {
@@ -234,12 +239,21 @@ juce::Image ControlFactory::resourceImage (PluginUI& engine, const juce::String&
     if (data == nullptr)
         return {};
 
-    const auto image = juce::ImageCache::getFromMemory (data, size);
+    return checkedPicture (engine, fileName, data, (size_t) size, engine.buildingID, engine.buildingType);
+}
 
-    if (! image.isValid())
-        engine.reportBuildProblem ({ PluginUI::BuildProblem::Kind::unreadableResource, engine.buildingID, engine.buildingType, fileName });
+juce::Image ControlFactory::checkedPicture (PluginUI& engine, const juce::String& fileName, const char* data, size_t size,
+                                            const juce::String& controlID, const juce::String& type)
+{
+    using Kind = PluginUI::BuildProblem::Kind;
+    const auto picture = DescriptionFiles::decodePicture (data, size);
 
-    return image;
+    if (picture.outcome == DescriptionFiles::PictureOutcome::tooLarge)
+        engine.reportBuildProblem ({ Kind::refusedPicture, controlID, type, fileName, picture.whyRefused() });
+    else if (picture.outcome == DescriptionFiles::PictureOutcome::unreadable)
+        engine.reportBuildProblem ({ Kind::unreadableResource, controlID, type, fileName });
+
+    return picture.image;
 }
 
 std::unique_ptr<PluginUI> ControlFactory::createIncludedEngine (PluginUI& engine, const juce::String& fileName)
@@ -254,6 +268,24 @@ std::unique_ptr<PluginUI> ControlFactory::createIncludedEngine (PluginUI& engine
         return {};
     }
 
+    using Kind = PluginUI::BuildProblem::Kind;
+
+    // Includes are bounded in depth and in number, so that a chain or a
+    // fan of descriptions cannot build without end.
+    if (engine.includeChain.size() >= PluginUI::maximumIncludeDepth)
+    {
+        engine.reportBuildProblem ({ Kind::includeLimit, engine.buildingID, engine.buildingType, fileName,
+                                     "more than " + juce::String (PluginUI::maximumIncludeDepth) + " levels of includes" });
+        return {};
+    }
+
+    if (engine.budget != nullptr && engine.budget->includedFiles >= PluginUI::maximumIncludedFiles)
+    {
+        engine.reportBuildProblem ({ Kind::includeLimit, engine.buildingID, engine.buildingType, fileName,
+                                     "more than " + juce::String (PluginUI::maximumIncludedFiles) + " included descriptions" });
+        return {};
+    }
+
     int size = 0;
     auto* data = engine.resourceLookup != nullptr ? engine.resourceLookup (resourceName.toRawUTF8(), size) : nullptr;
 
@@ -263,15 +295,35 @@ std::unique_ptr<PluginUI> ControlFactory::createIncludedEngine (PluginUI& engine
         return {};
     }
 
+    if (engine.budget != nullptr)
+        ++engine.budget->includedFiles;
+
+    juce::String why;
+    const auto root = SafeXml::parse (data, (size_t) size, &why);
+
+    if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("Product"))
+    {
+        if (root != nullptr)
+            why = "the root element is <" + root->getTagName() + ">, not <Product>";
+        else if (why.isEmpty())
+            why = "not XML";
+        else
+            why = "not XML: " + why;
+
+        engine.reportBuildProblem ({ Kind::unreadableInclude, engine.buildingID, engine.buildingType, fileName, why });
+        return {};
+    }
+
     auto* enginePtr = &engine;
     auto included = std::make_unique<PluginUI>();
     included->resourceLookup = engine.resourceLookup;
     included->includeChain = engine.includeChain;
     included->includeChain.add (resourceName);
+    included->budget = engine.budget;
 
     // What the included description cannot build is reported as the including one's.
     included->onBuildProblem = [enginePtr] (const PluginUI::BuildProblem& problem) { enginePtr->reportBuildProblem (problem); };
-    included->ParseXmlUI (juce::String::fromUTF8 (data, size));
+    included->buildFrom (*root);
 
     included->onValueChange = [enginePtr] (const juce::String& code, const juce::String& id, double value)
     {

@@ -143,9 +143,15 @@ public:
     /** The embedded resource as text: UTF-8 up to its first zero byte; empty when missing. */
     static juce::String resourceText (PluginUI& engine, const juce::String& fileName);
 
-    /** The embedded resource decoded as a picture; invalid when missing or
-        undecodable (both reported). */
+    /** The embedded resource decoded as a picture through the checked path
+        (header first, size limit, the program's own decoders); invalid when
+        missing, undecodable or too large (each reported). */
     static juce::Image resourceImage (PluginUI& engine, const juce::String& fileName);
+
+    /** Decodes a picture's data through the checked path; a picture that is
+        too large or undecodable is reported for the control (or panel) named. */
+    static juce::Image checkedPicture (PluginUI& engine, const juce::String& fileName, const char* data, size_t size,
+                                       const juce::String& controlID, const juce::String& type);
 
     /** Included engine: a new engine built from the embedded description the
         file name names (see UIDescription::includeResourceName), taking the engine's resource lookup and forwarding

@@ -1,7 +1,6 @@
 #include "UIEngine/LayoutExpression.h"
 
 #include <limits>
-#include <regex>
 #include <string>
 
 namespace LayoutExpression
@@ -25,36 +24,82 @@ namespace
         return (int) juce::jlimit (intMin, intMax, value);
     }
 
-    // Digits are read in 64 bits and stop growing past the int range, so a
-    // description with an absurd number still gives a defined (clamped) result.
-    juce::int64 readDigits (const std::string& digits)
+    bool isLetter (char c) noexcept { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+    bool isDigit (char c) noexcept  { return c >= '0' && c <= '9'; }
+
+    /** Reads, from position start, an optional word of letters, spaces, an
+        optional sign, spaces and the digits. Each part is taken as long as
+        it goes: a shorter word or fewer spaces could never be followed by a
+        sign or a digit, so this one pass finds what a backtracking match
+        would. Returns the position after the digits. */
+    size_t readParts (const std::string& text, size_t start, Parts& parts, size_t& digitsStart)
     {
-        juce::int64 value = 0;
+        auto p = start;
+        const auto n = text.size();
 
-        for (auto c : digits)
-            value = juce::jmin (intMax + 1, value * 10 + (c - '0'));
+        while (p < n && isLetter (text[p]))
+            ++p;
 
-        return value;
+        parts.word = juce::String (text.data() + start, p - start);
+
+        while (p < n && text[p] == ' ')
+            ++p;
+
+        if (p < n && (text[p] == '+' || text[p] == '-'))
+            parts.sign = juce::String::charToString ((juce::juce_wchar) (unsigned char) text[p++]);
+
+        while (p < n && text[p] == ' ')
+            ++p;
+
+        digitsStart = p;
+
+        // Digits are read in 64 bits and stop growing past the int range, so a
+        // description with an absurd number still gives a defined (clamped) result.
+        while (p < n && isDigit (text[p]))
+            parts.number = juce::jmin (intMax + 1, parts.number * 10 + (text[p++] - '0'));
+
+        return p;
     }
 
-    Parts split (const juce::String& expression, const std::regex& pattern)
+    /** A position: word, sign and number are all optional, so the parts are
+        read from the very start of the text (a keyword after leading spaces
+        is not one). */
+    Parts splitPosition (const juce::String& expression)
     {
         const std::string text = expression.toStdString();
-        std::smatch match;
         Parts parts;
-
-        if (! std::regex_search (text, match, pattern))
-            return parts;
-
+        size_t digitsStart = 0;
+        readParts (text, 0, parts, digitsStart);
         parts.matched = true;
-        parts.word = juce::String (match[1].str());
-        parts.sign = juce::String (match[2].str());
-
-        if (match[3].matched)
-            parts.number = readDigits (match[3].str());
-
-        parts.percent = match.size() > 4 && match[4].matched && match[4].length() > 0;
         return parts;
+    }
+
+    /** A size: the first place from which a word, a sign and at least one
+        digit follow each other, then any percent signs. Every start before the
+        place where one attempt failed fails the same way, so the next attempt
+        begins there: one pass over the text, however long. */
+    Parts splitSize (const juce::String& expression)
+    {
+        const std::string text = expression.toStdString();
+        size_t start = 0;
+
+        while (start < text.size())
+        {
+            Parts parts;
+            size_t digitsStart = 0;
+            auto end = readParts (text, start, parts, digitsStart);
+
+            if (end > digitsStart)
+            {
+                parts.matched = true;
+                parts.percent = end < text.size() && text[end] == '%';
+                return parts;
+            }
+
+            start = juce::jmax (start + 1, digitsStart);
+        }
+
+        return {};
     }
 
     struct Keyword
@@ -96,9 +141,7 @@ namespace
 int evaluatePosition (const juce::String& expression, Axis axis,
                       juce::Rectangle<int> engine, int lastValue)
 {
-    static const std::regex pattern ("([A-Za-z]+)?[ ]*([-+])?[ ]*([0-9]+)?", std::regex::ECMAScript);
-
-    const auto parts = split (expression, pattern);
+    const auto parts = splitPosition (expression);
     const bool horizontal = (axis == Axis::horizontal);
 
     const Keyword keywords[] = {
@@ -116,9 +159,7 @@ int evaluatePosition (const juce::String& expression, Axis axis,
 int evaluateSize (const juce::String& expression, Axis axis,
                   juce::Rectangle<int> engine, int lastValue)
 {
-    static const std::regex pattern ("([A-Za-z]+)?[ ]*([-+])?[ ]*([0-9]+)([%])*", std::regex::ECMAScript);
-
-    const auto parts = split (expression, pattern);
+    const auto parts = splitSize (expression);
 
     if (! parts.matched)
         return 0;

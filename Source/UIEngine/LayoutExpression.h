@@ -11,6 +11,8 @@
     and an optional percent sign ("width-20", "50%"). Keywords refer to the
     engine's bounds within its parent and to the previous control's value on
     the same axis.
+
+    Both are read in one pass over the text, whatever its length.
 */
 namespace LayoutExpression
 {
@@ -22,8 +24,9 @@ enum class Axis
 
 /** Evaluates a position expression.
 
-    The text is searched with "([A-Za-z]+)?[ ]*([-+])?[ ]*([0-9]+)?", so a
-    keyword is only recognised at the very start. The base is the number,
+    The text is read from its start as an optional word of letters A-Z and
+    a-z, spaces, an optional sign, spaces and optional digits, so a keyword is
+    only recognised at the very start. The base is the number,
     replaced by the value of each keyword the word contains (ignoring case),
     tried in the order bottom, center, last, left, right, top, so the last one
     that matches wins:
@@ -37,8 +40,9 @@ int evaluatePosition (const juce::String& expression, Axis axis,
 
 /** Evaluates a size expression.
 
-    The text is searched with "([A-Za-z]+)?[ ]*([-+])?[ ]*([0-9]+)([%])*"; a
-    text without digits gives 0. With a percent sign the result is the number
+    The text is searched for the first place where an optional word of
+    letters, spaces, an optional sign, spaces and at least one digit follow
+    each other, then optional percent signs; a text without digits gives 0. With a percent sign the result is the number
     times the engine's width or height of the axis times 0.01 (single
     precision, truncated), keyword and sign ignored. Otherwise the keywords
     height, last and width (in that order; the last match wins) give the base,

@@ -3,12 +3,14 @@
 #include "Resources/EmbeddedResources.h"
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "UIEngine/ControlFactory.h"
 #include "UIEngine/ControlTypes/ControlTypes.h"
 #include "UIEngine/LayoutExpression.h"
 #include "UIEngine/UIDescription.h"
 #include "Catalogue/SafeXml.h"
+#include "Resources/DescriptionFiles.h"
 
 namespace
 {
@@ -21,8 +23,8 @@ juce::Rectangle<int> limitedBounds (int x, int y, int w, int h)
 {
     return { juce::jlimit (-coordinateLimit, coordinateLimit, x),
              juce::jlimit (-coordinateLimit, coordinateLimit, y),
-             juce::jlimit (0, coordinateLimit, w),
-             juce::jlimit (0, coordinateLimit, h) };
+             juce::jlimit (0, PluginUI::maximumSide, w),
+             juce::jlimit (0, PluginUI::maximumSide, h) };
 }
 
 int toItemId (double value)
@@ -122,16 +124,26 @@ void PluginUI::ParseXmlUI (const juce::String& description)
     if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("Product"))
         return;
 
+    buildFrom (*root);
+}
+
+void PluginUI::buildFrom (const juce::XmlElement& rootElement)
+{
+    const auto* root = &rootElement;
+
+    if (budget == nullptr)
+        budget = std::make_shared<BuildBudget>();
+
     productCode = root->getStringAttribute ("Code");
     productName = root->getStringAttribute ("Name");
-    width  = juce::jlimit (0, coordinateLimit, UIDescription::readInt (*root, "Width", 640));
-    height = juce::jlimit (0, coordinateLimit, UIDescription::readInt (*root, "Height", 480));
+    width  = juce::jlimit (0, maximumSide, UIDescription::readInt (*root, "Width", 640));
+    height = juce::jlimit (0, maximumSide, UIDescription::readInt (*root, "Height", 480));
 
     if (root->hasAttribute ("TabHeight"))
         if (const auto depth = UIDescription::readInt (root->getStringAttribute ("TabHeight")); depth >= 0)
-            tabs.setTabBarDepth (juce::jmin (depth, coordinateLimit));
+            tabs.setTabBarDepth (juce::jmin (depth, maximumSide));
 
-    tabs.setIndent (juce::jlimit (-coordinateLimit, coordinateLimit, UIDescription::readInt (*root, "Indent", 0)));
+    tabs.setIndent (juce::jlimit (-maximumSide, maximumSide, UIDescription::readInt (*root, "Indent", 0)));
     setBounds (getX(), getY(), width, height);
 
     auto* mainWindow = UIDescription::findChildIgnoringCase (*root, "MainWindow");
@@ -174,7 +186,24 @@ void PluginUI::buildPanel (const juce::XmlElement& panelElement)
     {
         int size = 0;
         auto* data = resourceLookup (UIDescription::resourceName (background).toRawUTF8(), size);
-        const auto image = data != nullptr && size > 0 ? juce::ImageCache::getFromMemory (data, size) : juce::Image();
+        const auto panelID = panelElement.getStringAttribute ("ID");
+
+        // A colour string builds no picture and is no problem; a name that
+        // finds a file is decoded through the checked path.
+        const bool namesFile = background.containsChar ('.') && ! background.startsWithIgnoreCase ("0x");
+        juce::Image image;
+
+        if (data != nullptr && size > 0)
+        {
+            if (namesFile)
+                image = ControlFactory::checkedPicture (*this, background, data, (size_t) size, panelID, "Panel");
+            else
+                image = DescriptionFiles::decodePicture (data, (size_t) size).image;
+        }
+        else if (namesFile)
+        {
+            reportBuildProblem ({ BuildProblem::Kind::missingResource, panelID, "Panel", background });
+        }
 
         if (image.isValid())
         {
@@ -182,14 +211,6 @@ void PluginUI::buildPanel (const juce::XmlElement& panelElement)
             imageComponent->setImage (image);
             imageComponent->setBounds (0, 0, image.getWidth(), image.getHeight());
             panel->addAndMakeVisible (imageComponent);
-        }
-        else if (background.containsChar ('.') && ! background.startsWithIgnoreCase ("0x"))
-        {
-            // The background names a file (a colour string builds no picture
-            // and is no problem).
-            using Kind = BuildProblem::Kind;
-            reportBuildProblem ({ data != nullptr && size > 0 ? Kind::unreadableResource : Kind::missingResource,
-                                  panelElement.getStringAttribute ("ID"), "Panel", background });
         }
     }
 
@@ -205,6 +226,16 @@ void PluginUI::buildParameter (const juce::XmlElement& parameter, juce::Componen
                                                 restriction->getStringAttribute ("HideIf"),
                                                 UIDescription::platformTags (isStandaloneApplication())))
             return;
+
+    // One description builds a bounded number of controls, its included
+    // descriptions' counted in; what lies beyond is named once.
+    if (++budget->controls > maximumControls)
+    {
+        if (! std::exchange (budget->controlLimitReported, true))
+            reportBuildProblem ({ BuildProblem::Kind::controlLimit, parameter.getStringAttribute ("ID"), parameter.getStringAttribute ("Type"), {},
+                                  "more than " + juce::String (maximumControls) + " controls, the rest is not built" });
+        return;
+    }
 
     ControlFactory::ControlSpec param (parameter, panel);
     param.id          = parameter.getStringAttribute ("ID");
@@ -466,6 +497,12 @@ juce::String PluginUI::BuildProblem::describe() const
         case Kind::missingResource:    return control + "missing resource '" + resource + "'";
         case Kind::unreadableResource: return control + "unreadable picture '" + resource + "'";
         case Kind::refusedInclude:     return control + "'" + resource + "' would include itself";
+        case Kind::refusedPicture:     return control + "picture '" + resource + "' refused: " + detail;
+        case Kind::unreadableFont:     return control + "'" + resource + "' is no font";
+        case Kind::unreadableSvg:      return control + "SVG '" + resource + "' not loaded: " + detail;
+        case Kind::unreadableInclude:  return control + "included description '" + resource + "' not built: " + detail;
+        case Kind::includeLimit:       return control + "'" + resource + "' not included: " + detail;
+        case Kind::controlLimit:       return control + detail;
     }
 
     return control + "not built";

@@ -116,13 +116,20 @@ public:
             missingTypeElement,   ///< the type needs its type element and there is none
             missingResource,      ///< a file the description names is not among the resources
             unreadableResource,   ///< a named picture is there but cannot be decoded
-            refusedInclude        ///< a description that would include itself
+            refusedInclude,       ///< a description that would include itself
+            refusedPicture,       ///< a named picture is larger than the pictures decoded
+            unreadableFont,       ///< a file named as a font is no font
+            unreadableSvg,        ///< a named SVG document is refused or cannot be read
+            unreadableInclude,    ///< an included description is no usable description
+            includeLimit,         ///< an include beyond the depth or number of included files
+            controlLimit          ///< controls beyond the number one description may build
         };
 
         Kind kind;
         juce::String controlID;   ///< the Parameter's ID (a panel's ID for its background)
         juce::String type;        ///< the Parameter's Type ("Panel" for a background)
         juce::String resource;    ///< the file name, for resource problems
+        juce::String detail = {}; ///< why, where there is more to say than the kind
 
         /** One line for a person: "Dial 'knob': unknown type",
             "SingleImgButton 'btn': missing resource 'gone.png'". */
@@ -130,9 +137,22 @@ public:
 
         bool operator== (const BuildProblem& other) const noexcept
         {
-            return kind == other.kind && controlID == other.controlID && type == other.type && resource == other.resource;
+            return kind == other.kind && controlID == other.controlID && type == other.type && resource == other.resource
+                && detail == other.detail;
         }
     };
+
+    /** The widest and highest a description, or any control, is built. */
+    static constexpr int maximumSide = 4096;
+
+    /** The deepest chain of included descriptions. */
+    static constexpr int maximumIncludeDepth = 8;
+
+    /** The most descriptions included by one description, directly or through others. */
+    static constexpr int maximumIncludedFiles = 64;
+
+    /** The most controls one description builds, its included descriptions' counted in. */
+    static constexpr int maximumControls = 10000;
 
     /** Looks up an embedded resource by name: returns its data and sets its size,
         or returns null with size 0. */
@@ -245,6 +265,15 @@ public:
 private:
     friend class ControlFactory;
 
+    /** What one description and everything it includes may still build. */
+    struct BuildBudget
+    {
+        int includedFiles = 0;
+        int controls = 0;
+        bool controlLimitReported = false;
+    };
+
+    void buildFrom (const juce::XmlElement& root);
     void buildPanel (const juce::XmlElement& panelElement);
     void buildParameter (const juce::XmlElement& parameter, juce::Component& panel);
 
@@ -262,6 +291,9 @@ private:
     // Resource names of the descriptions through which this engine was
     // included, so that a description including itself is refused.
     juce::StringArray includeChain;
+
+    // Shared by an engine and every engine it includes.
+    std::shared_ptr<BuildBudget> budget;
 
     ComponentLists lists;
 

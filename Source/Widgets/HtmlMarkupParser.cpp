@@ -1,6 +1,8 @@
 #include "Widgets/HtmlMarkupParser.h"
 #include "Network/PictureData.h"
 
+#include "Platform/Platform.h"
+#include "Resources/DescriptionFiles.h"
 #include "Resources/EmbeddedResources.h"
 #include <cmath>
 
@@ -181,8 +183,9 @@ void HtmlMarkupParser::applyFont()
     {
         int size = 0;
 
+        // Only data that is a font the font engine can open reaches the framework.
         if (auto* data = lookupResource (resourceName.toRawUTF8(), size); data != nullptr && size > 0)
-            embedded = juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
+            embedded = DescriptionFiles::loadTypeface (data, (size_t) size);
 
         embeddedTypefaces[resourceName] = embedded;
     }
@@ -700,20 +703,25 @@ juce::MemoryBlock HtmlMarkupParser::loadPictureData (const juce::String& src, bo
         }
     }
 
-    // A file is only read from below the picture folder: markup must not be
-    // able to reach other files through an absolute path or "..".
-    if (src.isEmpty() || juce::File::isAbsolutePath (src))
+    // A file is only read from below the picture folder, when there is one:
+    // markup must not be able to reach other files through an absolute path,
+    // "..", or a symbolic link that leads out of the folder.
+    if (src.isEmpty() || pictureFolder == juce::File() || juce::File::isAbsolutePath (src))
         return {};
 
-    const auto folder = pictureFolder == juce::File() ? juce::File::getCurrentWorkingDirectory() : pictureFolder;
-    const auto file = folder.getChildFile (src);
+    const auto folder = Platform::resolvedPath (pictureFolder);
+    const auto file = Platform::resolvedPath (pictureFolder.getChildFile (src));
 
-    // A picture file larger than any picture the view can show is not read.
-    if (! file.isAChildOf (folder) || ! file.existsAsFile() || file.getSize() > 8 * 1024 * 1024)
+    if (folder == juce::File() || file == juce::File() || ! file.isAChildOf (folder))
         return {};
 
+    // A picture file larger than any picture the view can show is not read;
+    // only a regular file is read at all.
     juce::MemoryBlock data;
-    file.loadFileAsData (data);
+
+    if (Platform::readRegularFile (file, maximumPictureFileBytes, data) != Platform::FileRead::read)
+        return {};
+
     return data;
 }
 
@@ -735,20 +743,24 @@ void HtmlMarkupParser::handlePicture (const juce::String& tag)
 
     Picture picture;
     picture.src = src;
-    picture.image = fromResource ? juce::ImageCache::getFromMemory (resourceData, resourceSize)
-                                 : PictureData::decode (fileData.getData(), fileData.getSize());
+    picture.image = fromResource ? DescriptionFiles::decodePicture (resourceData, (size_t) resourceSize).image
+                                 : DescriptionFiles::decodePicture (fileData.getData(), fileData.getSize()).image;
     picture.width = picture.image.getWidth();
     picture.height = picture.image.getHeight();
 
     if (tag.containsIgnoreCase ("width") && picture.width > 0)
     {
         const auto widthText = attributeValue (tag, "width").trim();
-        const auto requested = widthText.getIntValue();
+        const auto requested = widthText.getLargeIntValue();
 
+        // A picture is shown no wider than the largest picture decoded, and
+        // the height that follows from the width is held to the same bound.
         if (requested > 0 && widthText.containsOnly ("0123456789"))
         {
-            picture.height = (int) ((double) requested * picture.height / picture.width);
-            picture.width = requested;
+            const auto shownWidth = (int) juce::jmin ((juce::int64) PictureData::maximumSide, requested);
+            picture.height = (int) juce::jmin ((double) PictureData::maximumSide,
+                                               (double) shownWidth * picture.height / picture.width);
+            picture.width = shownWidth;
         }
     }
 

@@ -84,8 +84,12 @@ public:
     ResourceLookup lookupResource;
 
     /** The folder below which picture files are looked for when no resource
-        has their name; defaults to the current working directory when empty. */
+        has their name; when empty, no file is read. Symbolic links that lead
+        out of it are not followed, and only regular files are read. */
     juce::File pictureFolder;
+
+    /** The largest picture file read from the picture folder. */
+    static constexpr juce::int64 maximumPictureFileBytes = 8 * 1024 * 1024;
 
     /** Starts again from an empty text. With resetStyle the default style
         (Verdana, 18 pixels, plain, white) is restored too; the link colour and

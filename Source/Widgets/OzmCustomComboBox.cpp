@@ -38,9 +38,11 @@ OzmCustomComboBox::ClickableLabel::ClickableLabel (const juce::String& text, int
     : juce::Label ({}, text),
       itemId (id),
       showCheckBox (checkBox),
-      hideCheckMark (noCheckMark),
-      checkMark (createCheckMark())
+      hideCheckMark (noCheckMark)
 {
+    static const juce::Path sharedCheckMark = createCheckMark();
+    checkMark = sharedCheckMark;
+
     setEnabled (true);
     setBorderSize (juce::BorderSize<int> (0, 24, 0, 0));
 }
@@ -140,6 +142,12 @@ void OzmCustomComboBox::ClickableLabel::paint (juce::Graphics& g)
 }
 
 //==============================================================================
+void OzmCustomComboBox::ViewportWithOverlay::visibleAreaChanged (const juce::Rectangle<int>&)
+{
+    if (onVisibleAreaChanged != nullptr)
+        onVisibleAreaChanged();
+}
+
 void OzmCustomComboBox::ViewportWithOverlay::paint (juce::Graphics& g)
 {
     g.fillAll (findColour (juce::ComboBox::backgroundColourId));
@@ -167,7 +175,9 @@ OzmCustomComboBox::ListPlacement OzmCustomComboBox::computeListPlacement (juce::
     const int top = box.getY();
     const int bottom = box.getBottom();
     const int parentHeight = parent.getHeight();
-    const int listHeight = juce::jmax (0, numItems) * entryHeight;
+    // Counted in 64 bits: many entries of a large height would overflow.
+    const int listHeight = (int) juce::jmin ((juce::int64) juce::jmax (0, numItems) * juce::jmax (0, entryHeight),
+                                             (juce::int64) (1 << 30));
     const int roomBelow = parentHeight - bottom;
 
     int y, height;
@@ -222,6 +232,8 @@ OzmCustomComboBox::OzmCustomComboBox (int animationTimeMs, bool shouldDrawArrow,
     listViewport.setScrollOnDragMode (juce::Viewport::ScrollOnDragMode::all);
     listViewport.setScrollBarsShown (false, false, true, false);
 
+    listViewport.onVisibleAreaChanged = [this] { updateEntriesInView(); };
+
     juce::Desktop::getInstance().addFocusChangeListener (this);
     animator.addChangeListener (this);
 }
@@ -236,21 +248,18 @@ OzmCustomComboBox::~OzmCustomComboBox()
     if (auto* parent = listViewport.getParentComponent())
         parent->removeChildComponent (&listViewport);
 
+    listViewport.onVisibleAreaChanged = nullptr;
     listViewport.setViewedComponent (nullptr, false);
+    entriesInView.clear();
 }
 
 void OzmCustomComboBox::addItem (const juce::String& text, int itemId, juce::Colour colour)
 {
-    auto* item = new ClickableLabel (text, itemId, multiSelection, menuMode);
-
-    if (text == "-")
-        item->isSeparator = true;
-    else
-        item->onClick = [this] (int id) { pickItem (id); };
-
-    item->setColour (juce::Label::textColourId,
-                     colour.getARGB() == 0 ? findColour (juce::ComboBox::textColourId) : colour);
-    items.add (item);
+    auto* item = items.add (new Item());
+    item->text = text;
+    item->itemId = itemId;
+    item->isSeparator = (text == "-");
+    item->colour = colour.getARGB() == 0 ? findColour (juce::ComboBox::textColourId) : colour;
 }
 
 void OzmCustomComboBox::setSelectedId (int itemId)
@@ -264,10 +273,7 @@ void OzmCustomComboBox::setSelectedId (int itemId)
         for (auto* item : items)
         {
             if (item->itemId == itemId && ! item->isSeparator)
-            {
                 item->selected = ! item->selected;
-                item->repaint();
-            }
 
             if (item->selected)
                 selectedIds.add (item->itemId);
@@ -279,18 +285,24 @@ void OzmCustomComboBox::setSelectedId (int itemId)
 
         for (auto* item : items)
         {
-            const bool wasSelected = item->selected;
-            item->selected = false;
+            item->selected = (item->itemId == itemId && ! item->isSeparator);
 
-            if (item->itemId == itemId && ! item->isSeparator)
-            {
-                item->selected = true;
-                selectedText = item->getText();
-            }
-
-            if (wasSelected != item->selected)
-                item->repaint();
+            if (item->selected)
+                selectedText = item->text;
         }
+    }
+
+    // The entries in view show the new state; none is made or removed here,
+    // as this may run from inside an entry's own click.
+    for (auto& [index, entry] : entriesInView)
+    {
+        const bool wasSelected = entry->selected;
+
+        if (juce::isPositiveAndBelow (index, items.size()))
+            entry->selected = items.getUnchecked (index)->selected;
+
+        if (wasSelected != entry->selected)
+            entry->repaint();
     }
 
     repaint();
@@ -299,10 +311,6 @@ void OzmCustomComboBox::setSelectedId (int itemId)
 void OzmCustomComboBox::setFont (const juce::Font& newFont)
 {
     font = newFont;
-
-    for (auto* item : items)
-        item->setFont (newFont);
-
     repaint();
 }
 
@@ -327,22 +335,17 @@ void OzmCustomComboBox::Show()
     const int w = getEntryWidth();
     const int n = items.size();
 
-    listHolder.setSize (w, n * h);
+    // The holder is as tall as all the entries (within what a component can
+    // measure); the entries themselves are made as they come into view.
+    entriesInView.clear();
+    listHolder.setSize (w, (int) juce::jmin ((juce::int64) n * juce::jmax (0, h), (juce::int64) (1 << 30)));
 
     const auto placement = computeListPlacement (getBounds(), parent->getLocalBounds(),
                                                  w, h, n, forceOpenBelow);
     openedAbove = placement.above;
 
     const int allowance = placement.needsScrollBar ? listViewport.getScrollBarThickness() : 0;
-    const juce::Font entryFont (entryFontHeight (h), juce::Font::plain);
-
-    for (int i = 0; i < n; ++i)
-    {
-        auto* item = items.getUnchecked (i);
-        listHolder.addAndMakeVisible (item);
-        item->setBounds (0, i * h, w - allowance, h);
-        item->setFont (entryFont);
-    }
+    entryWidthInView = w - allowance;
 
     listViewport.setScrollBarsShown (false, false, true, false);
     listViewport.setViewedComponent (&listHolder, false);
@@ -354,11 +357,79 @@ void OzmCustomComboBox::Show()
         if (items.getUnchecked (i)->selected)
             firstSelected = i;
 
-    listViewport.setViewPosition (0, juce::jmax (0, firstSelected) * h);
+    listViewport.setViewPosition (0, (int) juce::jmin ((juce::int64) juce::jmax (0, firstSelected) * h, (juce::int64) listHolder.getHeight()));
 
     parent->addAndMakeVisible (listViewport);
+    updateEntriesInView();
     listViewport.toFront (false);
     animateListTo (placement.finalBounds);
+}
+
+void OzmCustomComboBox::updateEntriesInView()
+{
+    const int h = getEntryHeight();
+    const int n = items.size();
+
+    if (listViewport.getViewedComponent() != &listHolder || h <= 0 || n == 0)
+    {
+        entriesInView.clear();
+        return;
+    }
+
+    // The entries that touch the visible part of the list (at least the first
+    // in view while the list is still closed), and no others.
+    const auto area = listViewport.getViewArea();
+    const int first = juce::jlimit (0, n - 1, area.getY() / h);
+    const int last  = juce::jlimit (first, n - 1, (area.getBottom() - 1) / h);
+
+    // An entry held by the mouse (a drag that scrolls the list) stays until
+    // it is let go, so that the drag is not cut off.
+    for (auto it = entriesInView.begin(); it != entriesInView.end();)
+    {
+        if ((it->first < first || it->first > last || it->first >= n) && ! it->second->isMouseButtonDown())
+            it = entriesInView.erase (it);
+        else
+            ++it;
+    }
+
+    const juce::Font entryFont (entryFontHeight (h), juce::Font::plain);
+
+    for (int i = first; i <= last; ++i)
+    {
+        auto& entry = entriesInView[i];
+
+        if (entry == nullptr)
+        {
+            entry = std::make_unique<ClickableLabel> (juce::String(), 0, multiSelection, menuMode);
+            entry->setFont (entryFont);
+            listHolder.addAndMakeVisible (*entry);
+        }
+
+        updateEntry (*entry, i);
+        entry->setBounds (0, i * h, entryWidthInView, h);
+    }
+}
+
+void OzmCustomComboBox::updateEntry (ClickableLabel& entry, int index)
+{
+    const auto& item = *items.getUnchecked (index);
+
+    entry.itemId = item.itemId;
+    entry.selected = item.selected;
+    entry.isSeparator = item.isSeparator;
+    entry.setText (item.text, juce::dontSendNotification);
+    entry.setColour (juce::Label::textColourId, item.colour);
+
+    if (item.isSeparator)
+        entry.onClick = nullptr;
+    else
+        entry.onClick = [this] (int id) { pickItem (id); };
+}
+
+OzmCustomComboBox::ClickableLabel* OzmCustomComboBox::getEntryComponent (int index) const
+{
+    const auto found = entriesInView.find (index);
+    return found != entriesInView.end() ? found->second.get() : nullptr;
 }
 
 void OzmCustomComboBox::Hide()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /**
@@ -11,6 +13,10 @@
     list is a child of the box's parent, so it may cover neighbouring controls.
     It closes when an entry is picked, when the user clicks anywhere else in the
     parent, or when keyboard focus moves elsewhere.
+
+    The entries are kept as plain records (items); a component is made for an
+    entry only while it is in view in the open list, so a list of hundreds of
+    thousands of entries costs little more than their texts.
 
     Entries whose text is "-" are separators. With multiSelection set, entries
     toggle and the list stays open; in menu mode the box itself draws nothing
@@ -27,7 +33,20 @@ class OzmCustomComboBox : public juce::Component,
 {
 public:
     //==============================================================================
-    /** One entry of the list. */
+    /** One entry of the list: what it shows and whether it is selected. */
+    struct Item
+    {
+        juce::String text;
+        int itemId = 0;
+        juce::Colour colour;        ///< its text colour
+        bool selected = false;
+        bool isSeparator = false;
+
+        const juce::String& getText() const noexcept { return text; }
+    };
+
+    //==============================================================================
+    /** The component of an entry in view. */
     class ClickableLabel : public juce::Label
     {
     public:
@@ -62,8 +81,12 @@ public:
     public:
         ViewportWithOverlay() = default;
 
+        /** Called when the part of the list in view changes (scrolled or resized). */
+        std::function<void()> onVisibleAreaChanged;
+
         void paint (juce::Graphics&) override;
         void paintOverChildren (juce::Graphics&) override;
+        void visibleAreaChanged (const juce::Rectangle<int>&) override;
 
     private:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ViewportWithOverlay)
@@ -120,11 +143,21 @@ public:
         the parent, or -1. */
     int getItemIndexAt (juce::Point<int> pointInParent) const;
 
+    /** The component of the entry at this index while it is in view in the
+        open list, or null. */
+    ClickableLabel* getEntryComponent (int index) const;
+
     /** The list frame and the animator, for owners that need to follow the list. */
     ViewportWithOverlay& getListViewport() noexcept          { return listViewport; }
     const juce::ComponentAnimator& getAnimator() const noexcept { return animator; }
 
     bool isListOpen() const noexcept        { return isOpen; }
+
+    /** True when the entries show a check box (multiple selection). */
+    bool entriesShowCheckBoxes() const noexcept { return multiSelection; }
+
+    /** True when the entries draw no marks (menu mode). */
+    bool entriesHideCheckMarks() const noexcept { return menuMode; }
     bool wasOpenedAbove() const noexcept    { return openedAbove; }
     const juce::Font& getFont() const noexcept { return font; }
 
@@ -143,7 +176,7 @@ public:
     std::function<void()> onChange;
 
     /** The entries in insertion order. Owners may clear it. */
-    juce::OwnedArray<ClickableLabel> items;
+    juce::OwnedArray<Item> items;
 
     /** Identifier of the selected entry; -1 in multiple selection. */
     int selectedId = 0;
@@ -166,8 +199,12 @@ private:
     void stopListeningToParent();
     void pickItem (int itemId);
     bool isInsideList (const juce::Component* c) const;
+    void updateEntriesInView();
+    void updateEntry (ClickableLabel& entry, int index);
 
     juce::Component listHolder;
+    std::map<int, std::unique_ptr<ClickableLabel>> entriesInView;   // index -> component
+    int entryWidthInView = 0;
     ViewportWithOverlay listViewport;
     juce::ComponentAnimator animator;
     juce::Component::SafePointer<juce::Component> listenedParent;

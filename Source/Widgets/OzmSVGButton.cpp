@@ -1,7 +1,9 @@
 #include "Widgets/OzmSVGButton.h"
 
 #include "Widgets/ColourContrast.h"
-#include "Catalogue/SafeXml.h"
+#include "Resources/DescriptionFiles.h"
+
+#include <cstring>
 
 namespace
 {
@@ -47,15 +49,23 @@ bool OzmSVGButton::setSVG (const juce::String& svgDocument)
     unscaledOutline.clear();
     outlinePath.clear();
 
-    auto xml = SafeXml::parse (svgDocument);
+    // The document is checked and cleaned first: the framework's reader
+    // follows references without a bound and opens the files and decodes
+    // the pictures a document names.
+    const auto* utf8 = svgDocument.toRawUTF8();
+    auto svg = DescriptionFiles::readSvg (utf8, std::strlen (utf8));
+    whyNotLoaded = svg.whyRefused;
 
-    if (xml == nullptr)
+    if (svg.document == nullptr)
         return false;
 
-    drawable = juce::Drawable::createFromSVG (*xml);
+    drawable = juce::Drawable::createFromSVG (*svg.document);
 
     if (drawable == nullptr)
+    {
+        whyNotLoaded = "not an SVG drawing";
         return false;
+    }
 
     unscaledOutline = drawable->getOutlineAsPath();
     fitOutlineToBounds();

@@ -22,9 +22,15 @@ public:
     ~OzmSVGButton() override;
 
     /** Parses an SVG document and takes its outline as the button's shape.
-        Returns false, leaving the shape empty, when the text is no usable SVG.
+        Returns false, leaving the shape empty, when the text is no usable SVG
+        (see DescriptionFiles::readSvg for what is refused); whyNotLoaded then
+        says why. Pictures in the document play no part in the shape and are
+        never read.
     */
     bool setSVG (const juce::String& svgDocument);
+
+    /** Why the last setSVG refused its document; empty when it was read. */
+    juce::String whyNotLoaded;
 
     /** Sets how long a momentary button's flash takes to fade out. */
     void setFadeOutTime (int milliseconds);

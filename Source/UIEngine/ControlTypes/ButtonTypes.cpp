@@ -4,6 +4,7 @@
 #include "Widgets/ImgToggleButton.h"
 #include "Widgets/OzmRockerSwitch.h"
 #include "Widgets/OzmSquareButton2.h"
+#include "Resources/DescriptionFiles.h"
 #include "Widgets/OzmSVGButton.h"
 #include "Widgets/SingleFrameImgButton.h"
 
@@ -188,7 +189,21 @@ struct ButtonTypes : ControlFactory
         applyLatchRule (engine, added, param, latching);
 
         if (const auto file = attributes.getStringAttribute ("SVGFile"); file.isNotEmpty())
-            added.setSVG (resourceText (engine, file));
+        {
+            // A document too large to be a button's shape is not even made into text.
+            int size = 0;
+            juce::String why;
+
+            if (resourceData (engine, file, size) == nullptr)
+                why = {};   // reported as missing
+            else if ((size_t) size > DescriptionFiles::maximumSvgBytes)
+                why = "larger than " + juce::File::descriptionOfSizeInBytes ((juce::int64) DescriptionFiles::maximumSvgBytes);
+            else if (! added.setSVG (resourceText (engine, file)))
+                why = added.whyNotLoaded;   // empty for a drawing without a filled shape
+
+            if (why.isNotEmpty())
+                engine.reportBuildProblem ({ PluginUI::BuildProblem::Kind::unreadableSvg, param.id, param.type, file, why });
+        }
 
         added.textOn = attributes.getStringAttribute ("TextOn");
         added.textOff = attributes.getStringAttribute ("TextOff");

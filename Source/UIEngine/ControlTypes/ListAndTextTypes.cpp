@@ -96,11 +96,12 @@ struct ListAndTextTypes : ControlFactory
                 added.setColour (colourId, UIDescription::parseColour (text));
         }
 
+        // Entries are no larger than any control may be.
         if (const auto width = attributes.getStringAttribute ("ItemWidth").getIntValue(); width > 0)
-            added.itemWidth = width;
+            added.itemWidth = juce::jmin (width, PluginUI::maximumSide);
 
         if (const auto height = attributes.getStringAttribute ("ItemHeight").getIntValue(); height > 0)
-            added.itemHeight = height;
+            added.itemHeight = juce::jmin (height, PluginUI::maximumSide);
 
         added.forceOpenBelow = attributes.getBoolAttribute ("ForceOpenBelow", false);
         added.multiSelection = attributes.getBoolAttribute ("EnableMultiSelection", false);
@@ -130,6 +131,10 @@ struct ListAndTextTypes : ControlFactory
 
         auto& view = add (engine.getComponentLists().htmlViews, std::make_unique<OzmHtmlTextEdit>(), param);
         view.setComponentID (param.id);
+
+        // Pictures and fonts of the page come from where the description's
+        // own files come from, never from the working folder.
+        view.parser.lookupResource = engine.resourceLookup;
         place (view, param);
 
         view.editor->setColour (juce::TextEditor::backgroundColourId,
