@@ -27,20 +27,12 @@ juce::int64 BackgroundFileWriter::open (const juce::File& file)
     return out->getInitialSize();
 }
 
-bool BackgroundFileWriter::close (bool syncToDisk)
+bool BackgroundFileWriter::close()
 {
     if (out == nullptr)
         return true;
 
-    auto written = finishWork();
-
-    if (written && syncToDisk)
-    {
-        syncing = true;
-        written = out->sync();
-        syncing = false;
-    }
-
+    const auto written = finishWork();
     out.reset();
     return written;
 }

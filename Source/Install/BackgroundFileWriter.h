@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <memory>
 #include "Install/LocalFiles.h"
 #include "Network/BlockWorker.h"
@@ -17,7 +16,7 @@
     open() opens the file as LocalFiles::Writer does in append mode (a link in
     its place is removed, never followed); write() hands bytes over; flush()
     sends on a partly filled block; close() waits until everything handed
-    over is in the file (and, when asked, on the disk) and closes it.
+    over is in the file and closes it.
     Only bytes the writing thread has written count in bytesWritten(). A write
     that fails makes every later write() and close() return false; the file
     then holds a beginning of the bytes handed over.
@@ -47,19 +46,16 @@ public:
         file. */
     void flush()                                { handOverPartBlock(); }
 
-    /** Waits until everything handed over is written and closes the file;
-        with `syncToDisk`, first waits until the file's content is on the
-        disk (fdatasync). Returns false when a write or the sync failed; true
-        when nothing was open. */
-    bool close (bool syncToDisk = false);
+    /** Waits until everything handed over is written and closes the file.
+        Returns false when a write failed; true when nothing was open. */
+    bool close();
 
     /** Bytes written to the file since it was opened. Any thread may read it. */
     juce::int64 bytesWritten() const noexcept    { return getBytesProcessed(); }
 
     /** True while the caller waits for the disk: every block is waiting to
-        be written, or close() waits for the last ones or for the sync. Any
-        thread may read it. */
-    bool isWaitingForDisk() const noexcept       { return isFeederWaiting() || syncing; }
+        be written, or close() waits for the last ones. Any thread may read it. */
+    bool isWaitingForDisk() const noexcept       { return isFeederWaiting(); }
 
 private:
     bool processBlock (const juce::uint8* data, size_t size) override;
@@ -67,7 +63,6 @@ private:
     // Used by the writing thread while it works, by the calling thread only
     // while that thread is idle.
     std::unique_ptr<LocalFiles::Writer> out;
-    std::atomic<bool> syncing { false };
 
     JUCE_DECLARE_NON_COPYABLE (BackgroundFileWriter)
 };

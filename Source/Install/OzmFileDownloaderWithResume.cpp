@@ -421,10 +421,9 @@ OzmFileDownloaderWithResume::Attempt OzmFileDownloaderWithResume::transferOnce (
         const auto result = request->perform (offset, offset > 0 ? identity->validator : juce::String());
 
         // Whatever ended the attempt, everything received goes into the
-        // partial file, and onto the disk, before anything looks at it or
-        // resumes from it.
+        // partial file before anything looks at it or resumes from it.
         waitingForDisk = true;
-        const auto written = partialWriter.close (accepted);
+        const auto written = partialWriter.close();
         waitingForDisk = false;
 
         if (accepted)
@@ -553,8 +552,14 @@ OzmFileDownloaderWithResume::Attempt OzmFileDownloaderWithResume::ended (bool st
     if (isComplete (streamEndedCleanly))
         return { finish(), false };
 
-    // Bytes are missing. Unless the user (or the owner) stopped the transfer,
-    // the connection was lost and another attempt may follow.
+    // Bytes are missing, and a later attempt (perhaps after a power cut)
+    // resumes from what is kept: it goes onto the disk first.
+    waitingForDisk = true;
+    LocalFiles::syncFile (partialFile);
+    waitingForDisk = false;
+
+    // Unless the user (or the owner) stopped the transfer, the connection
+    // was lost and another attempt may follow.
     return { endedIncomplete(), keepRunning.load() };
 }
 
@@ -611,14 +616,21 @@ DownloadOutcome OzmFileDownloaderWithResume::finish()
         }
     }
 
-    // On the disk before it takes its final name: a power cut never leaves a
-    // finished-looking file with a hole in it.
-    waitingForDisk = true;
-    const auto synced = LocalFiles::syncFile (partialFile);
-    waitingForDisk = false;
+    // A file that stays in a folder the user chose is on the disk before it
+    // takes its final name, so that a power cut never leaves a
+    // finished-looking file with a hole in it there. A package moved into a
+    // folder of its own in the private download folder lives only as long as
+    // its installer, and nothing uses it after a crash: waiting for the disk
+    // there would only slow every download down to the disk's pace.
+    if (placement == Placement::underFreeName)
+    {
+        waitingForDisk = true;
+        const auto synced = LocalFiles::syncFile (partialFile);
+        waitingForDisk = false;
 
-    if (! synced)
-        return outcome (DownloadOutcome::Kind::cannotWrite);
+        if (! synced)
+            return outcome (DownloadOutcome::Kind::cannotWrite);
+    }
 
     const auto placed = placeFinishedFile();
 

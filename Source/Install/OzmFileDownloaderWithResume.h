@@ -46,10 +46,13 @@
     and moved without downloading it again.
 
     Bytes count as downloaded only once the writing thread has written them.
-    The partial file is on the disk (fdatasync) before its identity is
-    trusted and before it is moved into place, so a power cut cannot leave a
-    tail that a later resume would trust. A write error ends the download
-    with "ERROR: Cannot write to temp file.", whatever stop arrives meanwhile.
+    The identity is on the disk (fdatasync) before any byte it vouches for is
+    written, and a partial file that an attempt leaves incomplete is on the
+    disk before any later attempt resumes from it, so a power cut cannot
+    leave a tail of another version that a later resume would trust. A
+    finished file that goes to a folder the user chose is on the disk before
+    it takes its final name. A write error ends the download with
+    "ERROR: Cannot write to temp file.", whatever stop arrives meanwhile.
 
     When the vendor published the file's SHA-256, the digest is computed as
     the bytes are written (after a resume, over the kept part first), on a

@@ -40,7 +40,7 @@ MAXIMUM_SIDE = 4096
 # PNG files whose two references disagree, the one that follows the PNG
 # specification, and why.
 PNG_DISAGREEMENTS = {
-    # A 4-bit grey picture with a tRNS grey value: the specification compares
+    # A 4-bit grey picture with a tRNS grey value: the PNG specification compares
     # the value with the sample before any scaling; Pillow scales the samples
     # to 8 bits first and so misses the transparent pixels.
     "tbbn0g04.png": ("pypng", "tRNS grey matched at the picture's own bit depth"),
