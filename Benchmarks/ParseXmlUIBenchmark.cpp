@@ -126,14 +126,22 @@ void parse (benchmark::State& state, const juce::String& description, const char
 {
     for (auto _ : state)
     {
-        PluginUI engine;
+        {
+            PluginUI engine;
 
-        if (lookup != nullptr)
-            engine.resourceLookup = lookup;
+            if (lookup != nullptr)
+                engine.resourceLookup = lookup;
 
-        engine.setVisible (true);
-        engine.ParseXmlUI (description);
-        benchmark::DoNotOptimize (engine.getChildComponentByID (probeID));
+            engine.setVisible (true);
+            engine.ParseXmlUI (description);
+            benchmark::DoNotOptimize (engine.getChildComponentByID (probeID));
+        }
+
+        // Every build starts cold, as a rebuild in the gallery does: nothing
+        // decoded for an earlier build is kept in the framework's picture cache.
+        state.PauseTiming();
+        juce::ImageCache::releaseUnusedImages();
+        state.ResumeTiming();
     }
 
     state.SetItemsProcessed (state.iterations() * state.range (0));

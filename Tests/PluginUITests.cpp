@@ -918,10 +918,11 @@ TEST_F (PluginUITest, BadInputBuildsWhatCanBeBuiltAndNeverCrashes)
             EXPECT_EQ (find (id), nullptr) << id;
     }
 
-    // Absurd numbers are kept within a range the framework can work with.
+    // Absurd numbers are kept within a range the framework can work with, and
+    // no control is larger than the largest a description may build.
     build (rows[std::size (rows) - 1].description);
     EXPECT_EQ (find ("odd_numbers")->getBounds(), juce::Rectangle<int> (0, 0, 1, 0));
-    EXPECT_EQ (find ("huge")->getBounds(), juce::Rectangle<int> (1 << 24, 1 << 24, 1 << 24, 0));
+    EXPECT_EQ (find ("huge")->getBounds(), juce::Rectangle<int> (1 << 24, 1 << 24, PluginUI::maximumSide, 0));
 }
 
 TEST_F (PluginUITest, ADescriptionThatIncludesItselfIsBuiltOnce)

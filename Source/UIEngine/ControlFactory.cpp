@@ -246,7 +246,24 @@ juce::Image ControlFactory::checkedPicture (PluginUI& engine, const juce::String
                                             const juce::String& controlID, const juce::String& type)
 {
     using Kind = PluginUI::BuildProblem::Kind;
-    const auto picture = DescriptionFiles::decodePicture (data, size);
+
+    // Decoded once per build, however many controls show it.
+    auto decode = [&]
+    {
+        if (engine.budget == nullptr)
+            return DescriptionFiles::decodePicture (data, size);
+
+        auto& decoded = engine.budget->pictures;
+        const auto key = std::make_pair (static_cast<const void*> (data), size);
+        auto found = decoded.find (key);
+
+        if (found == decoded.end())
+            found = decoded.emplace (key, DescriptionFiles::decodePicture (data, size)).first;
+
+        return found->second;
+    };
+
+    const auto picture = decode();
 
     if (picture.outcome == DescriptionFiles::PictureOutcome::tooLarge)
         engine.reportBuildProblem ({ Kind::refusedPicture, controlID, type, fileName, picture.whyRefused() });

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <utility>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include "Resources/DescriptionFiles.h"
 #include "Widgets/MidiKeyboardWithOverlays.h"
 #include "Widgets/OzmCustomComboBox.h"
 #include "Widgets/OzmCustomWebBrowser.h"
@@ -288,13 +291,16 @@ public:
 private:
     friend class ControlFactory;
 
-    /** What one description and everything it includes may still build. */
+    /** What one description and everything it includes may still build, and
+        the pictures decoded for them (by the address and size of their data,
+        so that many controls showing one picture decode it once). */
     struct BuildBudget
     {
         int includedFiles = 0;
         int controls = 0;
         int webViews = 0;
         bool controlLimitReported = false;
+        std::map<std::pair<const void*, size_t>, DescriptionFiles::Picture> pictures;
     };
 
     void buildFrom (const juce::XmlElement& root);
