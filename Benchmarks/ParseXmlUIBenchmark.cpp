@@ -167,6 +167,56 @@ static void BM_ParseXmlUIControlTypes (benchmark::State& state)
            });
 }
 
+// Descriptions that add many tabs, table columns or slide-menu items: each
+// new one is laid out alone, so the build time grows linearly with n (it
+// grew with n squared when every earlier one was laid out again).
+namespace
+{
+juce::String manyTabs (int n)
+{
+    juce::String xml ("<Product Code='BNCH' Name='Benchmark' Width='1024' Height='768' TabHeight='30'><MainWindow>");
+
+    for (int i = 0; i < n; ++i)
+        xml << "<Panel ID='p_" << i << "' Name='TAB " << i << "' Background=''/>";
+
+    return xml + "</MainWindow></Product>";
+}
+
+juce::String onePanel (const juce::String& parameters)
+{
+    return "<Product Code='BNCH' Name='Benchmark' Width='1024' Height='768'><MainWindow><Panel ID='p' Name='P' Background=''>"
+         + parameters + "</Panel></MainWindow></Product>";
+}
+
+juce::String manyColumns (int n)
+{
+    juce::String xml ("<Parameter ID='tbl' Type='TableList' PosX='0' PosY='0' Width='1000' Height='400'><TableList>");
+
+    for (int i = 0; i < n; ++i)
+        xml << "<Column Title='Column " << i << "' Width='40'/>";
+
+    return onePanel (xml + "</TableList></Parameter>");
+}
+
+juce::String manyMenuItems (int n)
+{
+    juce::String xml ("<Parameter ID='mnu' Type='SlideMenu' Label='MENU' PosX='0' PosY='0' Width='300' Height='700'><SlideMenu>");
+
+    for (int i = 0; i < n; ++i)
+        xml << "<Item ID='" << i << "' Text='Item " << i << "'/>";
+
+    return onePanel (xml + "</SlideMenu></Parameter>");
+}
+}
+
+static void BM_ManyTabs (benchmark::State& state)       { parse (state, manyTabs ((int) state.range (0)), "none"); }
+static void BM_ManyColumns (benchmark::State& state)    { parse (state, manyColumns ((int) state.range (0)), "tbl"); }
+static void BM_ManyMenuItems (benchmark::State& state)  { parse (state, manyMenuItems ((int) state.range (0)), "mnu"); }
+
+BENCHMARK (BM_ManyTabs)->Arg (250)->Arg (500)->Arg (1000)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ManyColumns)->Arg (250)->Arg (500)->Arg (1000)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ManyMenuItems)->Arg (250)->Arg (500)->Arg (1000)->Unit (benchmark::kMillisecond);
+
 static void BM_ParseGalleryDescription (benchmark::State& state)
 {
     parse (state, GalleryResources::description(), "btn_Text", GalleryResources::lookup());

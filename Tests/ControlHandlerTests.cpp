@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "DownloadedFiles.h"
 
 // Every identifier the main component's control handler knows, reported as
 // the engine reports it, against an in-process vendor service; the folder
@@ -215,8 +216,10 @@ TEST_F (ControlHandler, DownloadExtraFileAsksWithTheInstallSwitchAndDownloadsOnO
 
     // OK downloads the entry (with the switch off: shown in the file browser).
     pressReturnInDialog();
-    const auto arrived = tmp.getFile().getChildFile ("AlphaSynthManual.pdf");
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return arrived.existsAsFile(); }, waitMs));
+    // Into a folder of its own in the private download folder.
+    juce::File arrived;
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { arrived = TestSupport::downloadedFile (tmp.getFile(), "AlphaSynthManual.pdf");
+                                               return arrived.existsAsFile(); }, waitMs));
     EXPECT_EQ (arrived.loadFileAsString(), "content of AlphaSynthManual.pdf");
 
     // A selected entry without text cannot be downloaded.

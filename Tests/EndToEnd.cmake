@@ -2,7 +2,8 @@
 foreach(_case IN ITEMS
         "scratch|Levelor|Levelor.pkg"
         "resume|Brackenfold|BrackenfoldEcho.pkg"
-        "archive|Ember Tones Vol. I|EmberTonesVol1.zip")
+        "archive|Ember Tones Vol. I|EmberTonesVol1.zip"
+        "killed|Halcyon-II 2023 Edition|Halcyon-II_2023_Edition.pkg")
     string(REPLACE "|" ";" _parts "${_case}")
     list(GET _parts 0 _mode)
     list(GET _parts 1 _product)
@@ -22,3 +23,10 @@ foreach(_case IN ITEMS no-product no-file no-package no-catalogue)
     set_tests_properties(AutoInstallFailure.${_case} PROPERTIES
         FIXTURES_REQUIRED vendor_service TIMEOUT 180 LABELS e2e)
 endforeach()
+
+# Two processes installing the same product at once: one installs it, the other says it is being downloaded.
+add_test(NAME AutoInstall.twoProcesses
+         COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/e2e/two_processes_test.sh"
+                 "$<TARGET_FILE:Tarnwick>" "${TARNWICK_TEST_SERVICE_URL}" "Halcyon-II 2023 Edition" "Halcyon-II_2023_Edition.pkg")
+set_tests_properties(AutoInstall.twoProcesses PROPERTIES
+    FIXTURES_REQUIRED vendor_service TIMEOUT 240 LABELS e2e)

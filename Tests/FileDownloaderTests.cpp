@@ -132,6 +132,7 @@ public:
         return drops;
     }
 
+    static constexpr const char* eTag = "\"file-server-1\"";
     const juce::MemoryBlock content;
     const int soakDrops = 60;
     bool started = false;
@@ -163,6 +164,10 @@ private:
         juce::int64 start = 0;
         const auto range = req.get_header_value ("Range");
         std::smatch match;
+
+        // A strong validator, as real servers send, so that a resume can tell
+        // the same file from another one.
+        res.set_header ("ETag", eTag);
 
         if (std::regex_match (range, match, std::regex (R"(bytes=(\d+)-)")) && b.honourRange)
         {
@@ -293,12 +298,12 @@ protected:
     juce::File partial() const   { return OzmFileDownloaderWithResume::partialFileFor (destination); }
 
     /** Leaves a partial file as an earlier attempt at the served file would have:
-        the bytes, and beside them the served file's total length. */
+        the bytes, and beside them the served file's ETag and total length. */
     void writePartial (const juce::MemoryBlock& bytes) const
     {
         partial().deleteRecursively();
         ASSERT_TRUE (partial().replaceWithData (bytes.getData(), bytes.getSize()));
-        ASSERT_TRUE ((ResumeIdentity { {}, (juce::int64) server.content.getSize() }).write (partial()));
+        ASSERT_TRUE ((ResumeIdentity { FileServer::eTag, (juce::int64) server.content.getSize() }).write (partial()));
     }
 
     bool waitForPartialSize (juce::int64 size, int timeoutMs = 10000) const
@@ -641,14 +646,23 @@ public:
             requests.push_back (req.get_header_value ("Range") + "|" + req.get_header_value ("If-Range"));
 
             const auto size = (juce::int64) content.getSize();
-            res.set_header ("ETag", eTag);
+
+            if (! eTag.empty())
+                res.set_header ("ETag", eTag);
+
+            if (! lastModified.empty())
+                res.set_header ("Last-Modified", lastModified);
+
             std::smatch match;
             const auto range = req.get_header_value ("Range");
             const auto ifRange = req.get_header_value ("If-Range");
 
             juce::int64 start = 0;
+            const auto ifRangeHolds = ifRange.empty() || ignoreIfRange
+                                       || (! eTag.empty() && ifRange == eTag)
+                                       || (! lastModified.empty() && ifRange == lastModified);
 
-            if (std::regex_match (range, match, std::regex (R"(bytes=(\d+)-)")) && (ifRange.empty() || ifRange == eTag))
+            if (std::regex_match (range, match, std::regex (R"(bytes=(\d+)-)")) && ifRangeHolds)
             {
                 start = std::stoll (match[1].str());
                 res.status = 206;
@@ -693,8 +707,22 @@ public:
         const std::lock_guard<std::mutex> lock (mutex);
         content = std::move (newContent);
         eTag = newTag;
+        lastModified.clear();
+        ignoreIfRange = false;
         answer = newAnswer;
         requests.clear();
+    }
+
+    /** Serves the content with the given validators (an empty one is not
+        sent); `answers206Regardless` answers a range with 206 whatever
+        If-Range says, as some servers and proxies do. */
+    void serveWithValidators (juce::MemoryBlock newContent, const std::string& newTag, const std::string& newLastModified,
+                              bool answers206Regardless)
+    {
+        serve (std::move (newContent), newTag);
+        const std::lock_guard<std::mutex> lock (mutex);
+        lastModified = newLastModified;
+        ignoreIfRange = answers206Regardless;
     }
 
     std::vector<std::string> log()
@@ -710,7 +738,8 @@ public:
 private:
     std::mutex mutex;
     juce::MemoryBlock content;
-    std::string eTag;
+    std::string eTag, lastModified;
+    bool ignoreIfRange = false;
     RangeAnswer answer = RangeAnswer::honest;
     std::vector<std::string> requests;
     TestSupport::TestHttpServer http;
@@ -722,11 +751,12 @@ protected:
     void SetUp() override   { ASSERT_TRUE (server.started); }
 
     /** Downloads the path into the file; returns the status. */
-    juce::String download (const juce::String& path, const juce::File& file)
+    juce::String download (const juce::String& path, const juce::File& file, std::optional<Sha256Digest> digest = {})
     {
         log.clear();
         OzmFileDownloaderWithResume downloader (juce::URL (server.url (path)), file, log.callback());
         downloader.setAutomaticResume (AutomaticResume::Schedule (0.0, 0));   // every resume by hand
+        downloader.setExpectedDigest (digest);
         downloader.StartTransfer ({});
         return log.waitForStatus (20000);
     }
@@ -836,4 +866,88 @@ TEST_F (ResumeIntegrityTest, ALinkInThePartialFilesPlaceIsRemovedNotFollowed)
     EXPECT_FALSE (file.isSymbolicLink());
     EXPECT_EQ (readFile (file), first);
     EXPECT_EQ (server.log(), std::vector<std::string> { "|" });
+}
+
+TEST_F (ResumeIntegrityTest, ARangedAnswerIsTakenOnlyForTheStoredVersion)
+{
+    // The file is replaced on the server by another of the same size; the
+    // partial file holds the first 20000 bytes of the old one.
+    const std::string lm1 = "Tue, 01 Dec 2026 10:00:00 GMT", lm2 = "Tue, 01 Dec 2026 10:00:07 GMT";
+    const auto newDigest = Sha256::of (second.getData(), second.getSize());
+    const auto* mismatch = OzmFileDownloaderWithResume::checksumMismatchStatus;
+
+    struct Case
+    {
+        const char* name;
+        std::string storedValidator;
+        bool replaced;                  // the server has the second file by now
+        std::string eTag, lastModified; // what the server sends
+        bool answers206Regardless;
+        bool digestPublished;
+        const char* status;
+        std::vector<std::string> requests;
+    };
+
+    const Case cases[] = {
+        { "206 whatever If-Range says, new ETag",      "\"v1\"", true,  "\"v2\"", "",  true,  false, "OK",     { "bytes=20000-|\"v1\"", "|" } },
+        { "206 whatever If-Range says, new date",      lm1,      true,  "",       lm2, true,  false, "OK",     { "bytes=20000-|" + lm1, "|" } },
+        { "no validators and no digest: from zero",    "",       true,  "",       "",  true,  false, "OK",     { "|" } },
+        { "no validators, the digest decides",         "",       true,  "",       "",  true,  true,  mismatch, { "bytes=20000-|" } },
+        { "same date stored and sent: resumed",        lm1,      false, "",       lm1, false, false, "OK",     { "bytes=20000-|" + lm1 } },
+        { "same ETag stored and sent: resumed",        "\"v1\"", false, "\"v1\"", lm1, true,  false, "OK",     { "bytes=20000-|\"v1\"" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = temp / "Setup.pkg";
+        file.deleteFile();
+        leavePartial (file, prefix (first, 20000), c.storedValidator, 50000);
+        server.serveWithValidators (c.replaced ? second : first, c.eTag, c.lastModified, c.answers206Regardless);
+
+        const auto digest = c.digestPublished ? std::optional<Sha256Digest> (newDigest) : std::nullopt;
+        EXPECT_EQ (download ("/files/Setup.pkg", file, digest), c.status);
+        EXPECT_EQ (server.log(), c.requests);
+
+        if (juce::String (c.status) == "OK")
+        {
+            EXPECT_EQ (readFile (file), c.replaced ? second : first) << "two versions joined";
+        }
+        else
+        {
+            // The spliced file never reaches the destination, and the next
+            // attempt starts from zero and gets the new file.
+            EXPECT_FALSE (file.exists());
+            server.serveWithValidators (second, c.eTag, c.lastModified, c.answers206Regardless);
+            EXPECT_EQ (download ("/files/Setup.pkg", file, digest), "OK");
+            EXPECT_EQ (server.log(), std::vector<std::string> { "|" });
+            EXPECT_EQ (readFile (file), second);
+        }
+    }
+}
+
+TEST_F (ResumeIntegrityTest, ACompleteCheckedPartThatCouldNotBeMovedIsNotDownloadedAgain)
+{
+    const auto file = temp / "Setup.pkg";
+    const auto digest = Sha256::of (first.getData(), first.getSize());
+    server.serve (first, "\"v1\"");
+
+    // The first attempt cannot move the finished file: a folder with something in it stands there.
+    temp.writeFile ("Setup.pkg/inside.txt", "occupied");
+    EXPECT_TRUE (download ("/files/Setup.pkg", file, digest).startsWith ("ERROR: Cannot move"));
+    EXPECT_EQ (readFile (OzmFileDownloaderWithResume::partialFileFor (file)), first);
+
+    // Once the place is free, the kept part is checked and moved without a request.
+    ASSERT_TRUE (file.deleteRecursively());
+    server.serve (first, "\"v1\"");
+    EXPECT_EQ (download ("/files/Setup.pkg", file, digest), "OK");
+    EXPECT_EQ (server.log(), std::vector<std::string> {});
+    EXPECT_EQ (readFile (file), first);
+
+    // Without a digest, only its last byte is asked for again, with the validator.
+    file.deleteFile();
+    leavePartial (file, first, "\"v1\"", 50000);
+    EXPECT_EQ (download ("/files/Setup.pkg", file), "OK");
+    EXPECT_EQ (server.log(), std::vector<std::string> { "bytes=49999-|\"v1\"" });
+    EXPECT_EQ (readFile (file), first);
 }

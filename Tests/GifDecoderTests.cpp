@@ -206,7 +206,7 @@ TEST (GifDecoder, DecodesCompressedPictures)
     }
 }
 
-TEST (GifDecoder, DamagedDataGivesANullImageOrWhatArrived)
+TEST (GifDecoder, DamagedOrCutShortDataGivesANullImage)
 {
     GifWriter gif;
     gif.width = 4;
@@ -214,12 +214,15 @@ TEST (GifDecoder, DamagedDataGivesANullImageOrWhatArrived)
     gif.pixelsInFileOrder.assign (16, 1);
     const auto whole = gif.write();
 
-    // Cut inside the picture data: the first row arrived, the rest stays transparent.
+    // Cut inside the picture data: the first row arrived, but nothing is
+    // shown rather than a partly transparent picture.
     std::vector<juce::uint8> cut (whole.begin(), whole.begin() + 13 + 12 + 10 + 1 + 1 + 4);
-    const auto partial = decode (cut);
-    ASSERT_TRUE (partial.isValid());
-    EXPECT_EQ (partial.getPixelAt (0, 0), juce::Colour (0xff00ff00));
-    EXPECT_EQ (partial.getPixelAt (3, 3), juce::Colours::transparentBlack);
+    EXPECT_TRUE (decode (cut).isNull());
+
+    // Cut after the whole image, before the end: more images without delay
+    // could have belonged to its frame.
+    std::vector<juce::uint8> noEnd (whole.begin(), whole.end() - 1);
+    EXPECT_TRUE (decode (noEnd).isNull());
 
     std::vector<std::vector<juce::uint8>> broken;
     broken.push_back (std::vector<juce::uint8> (whole.begin(), whole.begin() + 20));   // inside the colour table
@@ -246,4 +249,29 @@ TEST (GifDecoder, DamagedDataGivesANullImageOrWhatArrived)
                 noisy[i] = (juce::uint8) random.nextInt (256);
         decode (noisy);
     }
+}
+
+TEST (GifDecoder, TheFirstFrameEndsAtItsBounds)
+{
+    // 2 × 1 screen, two colours; as many 1 × 1 images without delay as the
+    // bound allows paint the left pixel, the one past it the right pixel.
+    std::vector<juce::uint8> out { 'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0, 255, 0, 0, 0, 0, 255 };
+    const auto addImage = [&out] (int x, int index)
+    {
+        // 2-bit codes: clear (4), the index, end (5), packed into one sub-block.
+        const int bits = 4 | (index << 3) | (5 << 6);
+        out.insert (out.end(), { 0x2c, (juce::uint8) x, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2,
+                                 (juce::uint8) (bits & 0xff), (juce::uint8) (bits >> 8), 0 });
+    };
+
+    for (int i = 0; i < GifDecoder::maximumImagesPerFrame; ++i)
+        addImage (0, i % 2);
+
+    addImage (1, 1);
+    out.push_back (0x3b);
+
+    const auto image = decode (out);
+    ASSERT_TRUE (image.isValid());
+    EXPECT_EQ (image.getPixelAt (0, 0), juce::Colour (GifDecoder::maximumImagesPerFrame % 2 == 0 ? 0xff0000ffu : 0xffff0000u));
+    EXPECT_EQ (image.getPixelAt (1, 0), juce::Colours::transparentBlack);
 }

@@ -38,6 +38,7 @@
 #include "Gallery/GalleryComponent.h"
 #include "Gallery/GalleryResources.h"
 #include "Widgets/OzmCustomComboBox.h"
+#include "Widgets/OzmCustomWebBrowser.h"
 
 namespace
 {
@@ -433,6 +434,209 @@ void theHtmlPictureIsShown (GalleryComponent& gallery, const CaseFolder&)
 }
 
 //==============================================================================
+// Work on the message thread is bounded: blurs, layouts and web views.
+
+juce::String repeated (int count, const std::function<juce::String (int)>& make)
+{
+    juce::String text;
+
+    for (int i = 0; i < count; ++i)
+        text << make (i);
+
+    return text;
+}
+
+void dropShadowOfRadius5000 (CaseFolder& c)
+{
+    c.writeDescription ("<Parameter ID='btn_Shadowed' Type='TextButton' Label='GO' PosX='100' PosY='100' Width='120' Height='40'"
+                        " Shadow='0xFF000000,5000,3,3'><TextButton Color='0xFF606060'/></Parameter>"
+                        "<Parameter ID='btn_Far' Type='TextButton' Label='FAR' PosX='250' PosY='100' Width='60' Height='30'"
+                        " Shadow='0xFF000000,2147483647,2147483647,-2147483647'><TextButton/></Parameter>");
+}
+
+void theShadowsAreBounded (GalleryComponent& gallery, const CaseFolder&)
+{
+    auto& shadows = gallery.getEngine()->getComponentLists().dropShadows;
+    ASSERT_EQ (shadows.size(), 2);
+
+    for (auto* shadow : shadows)
+    {
+        EXPECT_LE (shadow->shadowRadius, OzmDropShadower::maxRadius);
+        EXPECT_LE (std::abs (shadow->shadowOffset.x), OzmDropShadower::maxOffset);
+        EXPECT_LE (std::abs (shadow->shadowOffset.y), OzmDropShadower::maxOffset);
+        EXPECT_LE (shadow->getWidth(), shadow->getTarget()->getWidth() + 2 * OzmDropShadower::maxRadius);
+    }
+}
+
+void ledOf4000Pixels (CaseFolder& c)
+{
+    c.writeDescription (CaseFolder::parameter ("led_Huge", "LED", "<LED Color='0xFFFF0000'/>", "PosX='-1000' PosY='-1000' Width='4000' Height='4000'"));
+}
+
+void theGlowIsBounded (GalleryComponent& gallery, const CaseFolder&)
+{
+    auto& leds = gallery.getEngine()->getComponentLists().leds;
+    ASSERT_EQ (leds.size(), 1);
+    leds[0]->brightness = 1.0f;
+    EXPECT_EQ (leds[0]->getGlowRadius(), OzmRealisticLED::maxGlowRadius);
+    (void) gallery.createComponentSnapshot (gallery.getLocalBounds());
+}
+
+void fiveHundredTabs (CaseFolder& c)
+{
+    c.write ("description.xml", "<Product Code='HOST' Name='Hostile' Width='400' Height='300' TabHeight='30'><MainWindow>"
+                                + repeated (500, [] (int i) { return "<Panel ID='p_" + juce::String (i) + "' Name='TAB " + juce::String (i) + "' Background=''/>"; })
+                                + "</MainWindow></Product>");
+}
+
+void everyTabIsThereInItsPlace (GalleryComponent& gallery, const CaseFolder&)
+{
+    auto& tabs = gallery.getEngine()->getTabbedComponent();
+    ASSERT_EQ (tabs.getNumTabs(), 500);
+    const auto first = tabs.getTabContentComponent (0)->getBounds();
+    EXPECT_FALSE (first.isEmpty());
+    EXPECT_EQ (tabs.getTabContentComponentByTabName ("TAB 321"), tabs.getTabContentComponent (321));
+
+    tabs.setCurrentTabIndex (499);
+    EXPECT_TRUE (tabs.getTabContentComponent (499)->isVisible());
+    EXPECT_EQ (tabs.getTabContentComponent (499)->getBounds(), first);
+}
+
+void tableOf500Columns (CaseFolder& c)
+{
+    c.writeDescription (CaseFolder::parameter ("tbl_Wide", "TableList",
+                                               "<TableList>" + repeated (500, [] (int i) { return "<Column Title='C" + juce::String (i) + "' Width='" + juce::String (20 + i % 7) + "'/>"; })
+                                               + "</TableList>", "PosX='0' PosY='0' Width='380' Height='280'"));
+}
+
+void everyColumnFollowsTheOneBefore (GalleryComponent& gallery, const CaseFolder&)
+{
+    auto& tables = gallery.getEngine()->getComponentLists().tableLists;
+    ASSERT_EQ (tables.size(), 1);
+    auto& header = tables[0]->table.getHeader();
+    ASSERT_EQ (header.getNumColumns (true), 500);
+
+    int x = 0;
+
+    for (int i = 0; i < 500; ++i)
+    {
+        ASSERT_EQ (header.getColumnPosition (i), juce::Rectangle<int> (x, 0, 20 + i % 7, header.getHeight())) << "column " << i;
+        ASSERT_EQ (header.getChildComponent (i)->getX(), x) << "column " << i;
+        x += 20 + i % 7;
+    }
+}
+
+void slideMenuOf500Items (CaseFolder& c)
+{
+    c.writeDescription (CaseFolder::parameter ("mnu_Long", "SlideMenu",
+                                               "<SlideMenu ItemHeight='20' ItemSpacing='10'>"
+                                               + repeated (500, [] (int i) { return "<Item ID='" + juce::String (i) + "' Text='Item " + juce::String (i) + "'/>"; })
+                                               + "</SlideMenu>", "PosX='0' PosY='0' Width='300' Height='280'"));
+}
+
+void everyItemIsBelowTheOneBefore (GalleryComponent& gallery, const CaseFolder&)
+{
+    auto& menus = gallery.getEngine()->getComponentLists().slideMenus;
+    ASSERT_EQ (menus.size(), 1);
+    auto& menu = *menus[0];
+    ASSERT_EQ (menu.entries.size(), 500);
+
+    for (int i = 0; i < 500; ++i)
+        ASSERT_EQ (menu.entries[i]->getBounds(), menu.getEntryBounds (i)) << "item " << i;
+
+    EXPECT_EQ (menu.entries[499]->getY() - menu.entries[498]->getY(), 22);
+}
+
+juce::String webView (int i, const juce::String& page = "page.html")
+{
+    return CaseFolder::parameter ("web_" + juce::String (i), "CustomWebBrowser", "<CustomWebBrowser src='" + page + "'/>",
+                                  "PosX='" + juce::String (i * 10) + "' PosY='10' Width='100' Height='60'");
+}
+
+void thirtyWebViews (CaseFolder& c)
+{
+    c.write ("page.html", "<p>a page</p>");
+    c.writeDescription (repeated (30, [] (int i) { return webView (i); }));
+}
+
+void fourViewsEachWithOnePageFile (GalleryComponent& gallery, const CaseFolder&)
+{
+    auto& views = gallery.getEngine()->getComponentLists().webBrowsers;
+    ASSERT_EQ (views.size(), PluginUI::maxWebViews);
+
+    int refused = 0;
+
+    for (auto& problem : gallery.getProblems())
+        refused += problem.kind == PluginUI::BuildProblem::Kind::tooManyWebViews ? 1 : 0;
+
+    EXPECT_EQ (refused, 30 - PluginUI::maxWebViews);
+
+    juce::Array<juce::File> files;
+
+    for (auto* view : views)
+    {
+        EXPECT_TRUE (view->getPageFile().loadFileAsString().contains ("<p>a page</p>"));
+        files.addIfNotAlreadyThere (view->getPageFile());
+    }
+
+    EXPECT_EQ (files.size(), PluginUI::maxWebViews);
+    EXPECT_EQ (juce::File (OzmCustomWebBrowser::getTempPath()).getNumberOfChildFiles (juce::File::findFiles, "*.html"),
+               PluginUI::maxWebViews);
+}
+
+/** Points TMPDIR at a folder of the case's own while it lasts: the web views' page files go there. */
+struct OwnTemporaryDirectory
+{
+    explicit OwnTemporaryDirectory (const juce::File& folder)
+    {
+        folder.createDirectory();
+        setenv ("TMPDIR", folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~OwnTemporaryDirectory()
+    {
+        if (saved.isEmpty())
+            unsetenv ("TMPDIR");
+        else
+            setenv ("TMPDIR", saved.toRawUTF8(), 1);
+    }
+
+    juce::String saved = juce::SystemStats::getEnvironmentVariable ("TMPDIR", {});
+};
+
+void webViewsInIncludes (CaseFolder& c)
+{
+    c.write ("page.html", "<p>a page</p>");
+    c.write ("inner.xml", CaseFolder::product (repeated (3, [] (int i) { return webView (i); }), "Name='Inner' Width='300' Height='100'"));
+    c.writeDescription (repeated (3, [] (int i) { return webView (10 + i); })
+                        + CaseFolder::parameter ("inc", "Include", "<Include File='inner.xml'/>", "PosX='0' PosY='100' Width='300' Height='100'"));
+}
+
+void webPageFromTheWorkingFolder (CaseFolder& c)
+{
+    // canary.html is in the working folder only; the others climb out or are absolute.
+    c.getOutside().getChildFile ("canary.html").replaceWithText ("<p>canary</p>");
+    c.writeDescription (webView (0, "canary.html") + webView (1, "../outside/canary.html")
+                        + webView (2, c.getOutside().getChildFile ("canary.html").getFullPathName()));
+}
+
+void noViewShowsTheCanary (GalleryComponent& gallery, const CaseFolder&)
+{
+    for (auto* view : gallery.getEngine()->getComponentLists().webBrowsers)
+        EXPECT_FALSE (view->getPageFile().loadFileAsString().contains ("canary"));
+}
+
+void webPagePointingOutside (CaseFolder& c)
+{
+    // Its pictures and frames name the canary; the page is written so that
+    // the view loads none of them.
+    const auto canary = juce::URL (c.canary()).toString (false);
+    c.write ("page.html", "<img src=\"" + canary + "\"><img src=\"../outside/canary.png\"><iframe src=\"" + canary + "\"></iframe>"
+                          "<script>fetch ('" + canary + "')</script><meta http-equiv=refresh content=\"0;url=" + canary + "\">");
+    c.writeDescription (webView (0));
+}
+
+//==============================================================================
 const std::vector<HostileCase>& hostileCases()
 {
     static const std::vector<HostileCase> cases {
@@ -471,6 +675,19 @@ const std::vector<HostileCase>& hostileCases()
         { "PictureFileOf17Megabytes",    pictureFileOf17Megabytes,    "'heavy.png' not read, larger than 16" },
         { "HtmlPictureFromTheWorkingFolder", htmlPictureFromTheWorkingFolder, "nothing missing" },
         { "HtmlPictureBesideTheDescription", htmlPictureBesideTheDescription, "nothing missing", theHtmlPictureIsShown },
+
+        // Work on the message thread is bounded.
+        { "DropShadowOfRadius5000",      dropShadowOfRadius5000,      "nothing missing", theShadowsAreBounded },
+        { "LedOf4000Pixels",             ledOf4000Pixels,             "nothing missing", theGlowIsBounded },
+        { "FiveHundredTabs",             fiveHundredTabs,             "nothing missing", everyTabIsThereInItsPlace },
+        { "TableOf500Columns",           tableOf500Columns,           "nothing missing", everyColumnFollowsTheOneBefore },
+        { "SlideMenuOf500Items",         slideMenuOf500Items,         "nothing missing", everyItemIsBelowTheOneBefore },
+        { "ThirtyWebViews",              thirtyWebViews,              "26 not built: CustomWebBrowser 'web_4': more than 4 web views", fourViewsEachWithOnePageFile },
+        { "WebViewsInIncludes",          webViewsInIncludes,          "2 not built: CustomWebBrowser 'web_1': more than 4 web views" },
+
+        // A web page comes from the description's folder only and loads nothing from elsewhere.
+        { "WebPageFromTheWorkingFolder", webPageFromTheWorkingFolder, "3 not built: CustomWebBrowser 'web_0': missing resource 'canary.html'", noViewShowsTheCanary },
+        { "WebPagePointingOutside",      webPagePointingOutside,      "nothing missing" },
     };
 
     return cases;
@@ -586,6 +803,7 @@ TEST_P (HostileDescription, IsShownWithoutHarmAndTheStatusLineNamesTheProblem)
 
     TestSupport::TempFolder tmp;
     CaseFolder folder (tmp.getFile());
+    OwnTemporaryDirectory ownTemporaryDirectory (tmp.getFile().getChildFile ("tmp"));
     hostile.make (folder);
 
     // The working folder holds the canary too: nothing may be looked for there.
@@ -625,6 +843,9 @@ TEST_P (HostileDescription, IsShownWithoutHarmAndTheStatusLineNamesTheProblem)
 
     gallery.reset();
     previousWorkingFolder.setAsCurrentWorkingDirectory();
+
+    // The web views' page files went with them.
+    EXPECT_EQ (juce::File (OzmCustomWebBrowser::getTempPath()).getNumberOfChildFiles (juce::File::findFiles, "*"), 0);
 
     EXPECT_LT (peakResidentBytes() - peakBefore, memoryBound) << "the peak resident size grew by "
         << (peakResidentBytes() - peakBefore) / (1024 * 1024) << " MB";

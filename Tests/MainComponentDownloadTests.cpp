@@ -4,16 +4,21 @@
 #include <cstdlib>
 #include <thread>
 
+#include "Install/DownloadFolders.h"
+#include "Install/DownloadLock.h"
 #include "MainWindow/MainComponent.h"
+#include "DownloadedFiles.h"
 #include "MessageLoop.h"
 #include "TempFolder.h"
 #include "TestHttpServer.h"
 
 // Downloads through the main component against an in-process server: the
-// installer opened through the stand-in opener and deleted from the temporary
-// folder once the opener has ended (but kept in a custom folder), every
-// installer watched on its own, documents never deleted, dialogs closed only
-// by whoever opened them, and quitting during a stalled download.
+// installer opened through the stand-in opener from a folder of its own in
+// the private download folder, deleted once the opener has ended (but kept in
+// a custom folder, where nothing is ever replaced or deleted), every
+// installer watched on its own, documents never deleted, one download per
+// file across processes, dialogs closed only by whoever opened them, and
+// quitting during a stalled download.
 
 namespace
 {
@@ -36,7 +41,31 @@ protected:
                              "<File DIDN=\"8\" CAT=\"1\" FileURL=\"stall/Slow.pkg\" VersionString=\"1.0\" SizeString=\"1 MB\" Installer=\"1\" Mac=\"1\">Slow Product</File>"
                              "<File DIDN=\"9\" CAT=\"1\" FileURL=\"files/Other.pkg\" VersionString=\"1.0\" SizeString=\"1 MB\" Installer=\"1\" Mac=\"1\">Other Product</File>"
                              "<File DIDN=\"10\" CAT=\"3\" FileURL=\"files/Manual.pdf\" VersionString=\"1.0\" SizeString=\"1 MB\">Test Product Manual</File>"
+                             "<File DIDN=\"11\" CAT=\"1\" FileURL=\"zips/Suite.zip\" VersionString=\"1.0\" SizeString=\"1 MB\" Installer=\"1\" Mac=\"1\">Suite Bundle</File>"
+                             "<File DIDN=\"12\" CAT=\"1\" FileURL=\"breaking/Broken.pkg\" VersionString=\"1.0\" SizeString=\"1 MB\" Installer=\"1\" Mac=\"1\">Broken Product</File>"
                              "</Downloads>", "text/xml");
+        });
+        server.server().Get ("/zips/Suite.zip", [this] (const httplib::Request&, httplib::Response& res)
+        {
+            res.set_content (static_cast<const char*> (suiteZip.getData()), suiteZip.getSize(), "application/zip");
+        });
+        server.server().Get ("/breaking/Broken.pkg", [this] (const httplib::Request& req, httplib::Response& res)
+        {
+            // Ignores any range and breaks every body off at 60 %.
+            const_cast<httplib::Request&> (req).ranges.clear();
+            ++brokenRequests;
+            res.set_header ("ETag", "\"broken-1\"");
+            res.set_content_provider ((size_t) fileSize, "application/octet-stream",
+                                      [this] (size_t offset, size_t, httplib::DataSink& sink)
+                                      {
+                                          const size_t cut = fileSize * 6 / 10;
+
+                                          if (offset >= cut)
+                                              return false;
+
+                                          return sink.write (static_cast<const char*> (content.getData()) + offset,
+                                                             juce::jmin ((size_t) 65536, cut - offset));
+                                      });
         });
         server.server().Get ("/", [] (const httplib::Request&, httplib::Response& res) { res.set_content ("OK", "text/plain"); });
         server.server().Get (R"(/files/(.+))", [this] (const httplib::Request&, httplib::Response& res)
@@ -58,6 +87,14 @@ protected:
                                           return false;
                                       });
         });
+        {
+            // An archive holding the package at its top level.
+            juce::ZipFile::Builder builder;
+            juce::MemoryOutputStream out (suiteZip, false);
+            builder.addEntry (new juce::MemoryInputStream (content, true), 0, "Suite.pkg", juce::Time::getCurrentTime());
+            builder.writeToStream (out, nullptr);
+        }
+
         ASSERT_TRUE (server.start());
 
         savedHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
@@ -94,7 +131,7 @@ protected:
                                   "  <VALUE name=\"DownloadDestinationPath\" val=\"" + folder.getFullPathName() + "/\"/>\n</PROPERTIES>\n");
     }
 
-    static bool catalogueArrived (MainComponent& mc) { return mc.getCatalogue().size() == 4; }
+    static bool catalogueArrived (MainComponent& mc) { return mc.getCatalogue().size() == 6; }
 
     /** The files the stand-in opener was given, in order. (The record file
         exists from the moment the opener's shell opens it, before its line
@@ -110,7 +147,8 @@ protected:
     int openerSeconds = 1;
     std::atomic<int> catalogueDelayMs { 0 };
 
-    juce::MemoryBlock content;
+    juce::MemoryBlock content, suiteZip;
+    std::atomic<int> brokenRequests { 0 };
     TestSupport::TestHttpServer server;
     TestSupport::TempFolder home, tmp;
     juce::File record, opener;
@@ -125,15 +163,22 @@ TEST_F (MainComponentDownloadTest, AnInstallerInTheTemporaryFolderIsOpenedAndDel
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return catalogueArrived (mc); }, 10000));
 
     mc.StartDownload (0);
-    const auto downloaded = tmp.getFile().getChildFile ("Setup.pkg");
-    EXPECT_EQ (juce::File (mc.getDownloadedFilePath()), downloaded);
 
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! opened().isEmpty(); }, 15000)) << "the opener never ran: " << mc.getDialog()->title << " / " << mc.getDialog()->text;
-    EXPECT_EQ (opened(), juce::StringArray (downloaded.getFullPathName()));
+    const auto downloaded = juce::File (opened()[0]);
+    EXPECT_EQ (juce::File (mc.getDownloadedFilePath()), downloaded);
 
-    // The timer looks once a second and deletes the package once the opener has ended.
-    EXPECT_TRUE (TestSupport::pumpUntil ([&] { return ! downloaded.exists(); }, 10000));
-    EXPECT_FALSE (tmp.getFile().getChildFile ("Setup.pkg.part").exists());
+    // In a folder of its own, for the user alone, in the private download folder.
+    const auto privateFolder = TestSupport::privateDownloadFolder (tmp.getFile());
+    EXPECT_EQ (downloaded.getFileName(), "Setup.pkg");
+    EXPECT_EQ (downloaded.getParentDirectory().getParentDirectory(), privateFolder);
+    EXPECT_TRUE (DownloadFolders::isPrivateFolder (privateFolder));
+    EXPECT_TRUE (DownloadFolders::isPrivateFolder (downloaded.getParentDirectory()));
+
+    // The timer looks once a second and deletes that folder once the opener has ended.
+    EXPECT_TRUE (TestSupport::pumpUntil ([&] { return ! downloaded.getParentDirectory().exists(); }, 10000));
+    EXPECT_FALSE (privateFolder.getChildFile ("Setup.pkg.part").exists());
+    EXPECT_TRUE (privateFolder.isDirectory());
 }
 
 TEST_F (MainComponentDownloadTest, AnInstallerInACustomFolderStaysAfterItsOpenerEnds)
@@ -161,7 +206,7 @@ TEST_F (MainComponentDownloadTest, QuittingDuringAStalledDownloadIsPromptAndKeep
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return catalogueArrived (*mc); }, 10000));
 
     mc->StartDownload (1);
-    const auto partial = tmp.getFile().getChildFile ("Slow.pkg.part");
+    const auto partial = TestSupport::privateDownloadFolder (tmp.getFile()).getChildFile ("Slow.pkg.part");
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return partial.getSize() == 65536; }, 10000));
     TestSupport::pumpFor (300);
 
@@ -172,7 +217,7 @@ TEST_F (MainComponentDownloadTest, QuittingDuringAStalledDownloadIsPromptAndKeep
     // A hang would take the whole stall (10 s); a prompt quit takes well under that.
     EXPECT_LT (took, 2000.0);
     EXPECT_EQ (partial.getSize(), 65536);
-    EXPECT_FALSE (tmp.getFile().getChildFile ("Slow.pkg").exists());
+    EXPECT_TRUE (TestSupport::downloadedFiles (tmp.getFile(), "Slow.pkg").isEmpty());
     std::cout << "destroyed during the stall in " << took << " ms" << std::endl;
 }
 
@@ -197,10 +242,6 @@ TEST_F (InstallerWatchTest, EveryInstallerIsWatchedAndOnlyItsOwnTemporaryPackage
     MainComponent mc (juce::StringArray {});
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return catalogueArrived (mc); }, 10000));
 
-    const auto first = tmp.getFile().getChildFile ("Setup.pkg");
-    const auto second = tmp.getFile().getChildFile ("Other.pkg");
-    const auto document = tmp.getFile().getChildFile ("Manual.pdf");
-
     mc.StartDownload (0);
     ASSERT_TRUE (openedCount (1));
 
@@ -209,7 +250,13 @@ TEST_F (InstallerWatchTest, EveryInstallerIsWatchedAndOnlyItsOwnTemporaryPackage
     ASSERT_TRUE (openedCount (2));
     mc.StartDownload (3);
     ASSERT_TRUE (openedCount (3));
-    EXPECT_EQ (opened().joinIntoString ("|"), first.getFullPathName() + "|" + second.getFullPathName() + "|" + document.getFullPathName());
+
+    const auto first = juce::File (opened()[0]);
+    const auto second = juce::File (opened()[1]);
+    const auto document = juce::File (opened()[2]);
+    EXPECT_EQ (first, TestSupport::downloadedFile (tmp.getFile(), "Setup.pkg"));
+    EXPECT_EQ (second, TestSupport::downloadedFile (tmp.getFile(), "Other.pkg"));
+    EXPECT_EQ (document, TestSupport::downloadedFile (tmp.getFile(), "Manual.pdf"));
     EXPECT_TRUE (first.existsAsFile()) << "deleted while its installer still ran";
 
     // Each package goes once its own installer has ended; the document stays.
@@ -252,4 +299,109 @@ TEST_F (MainComponentDownloadTest, ALateCatalogueReplyLeavesTheUsersQuestionStan
 
     EXPECT_TRUE (dialog->isShowingMessage (question));
     EXPECT_EQ (dialog->title, "Are you sure?");
+}
+
+TEST_F (InstallerWatchTest, TheSameFileAgainWhileItsInstallerRunsLeavesThatInstallersPackageAlone)
+{
+    MainComponent mc (juce::StringArray {});
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return catalogueArrived (mc); }, 10000));
+
+    mc.StartDownload (0);
+    ASSERT_TRUE (openedCount (1));
+    const auto first = juce::File (opened()[0]);
+    const auto firstModified = first.getLastModificationTime();
+
+    // The same tile again while the first installer runs (5 s).
+    mc.StartDownload (0);
+    ASSERT_TRUE (openedCount (2));
+    const auto second = juce::File (opened()[1]);
+
+    EXPECT_NE (first, second);
+    EXPECT_EQ (first.getFileName(), "Setup.pkg");
+    EXPECT_EQ (second.getFileName(), "Setup.pkg");
+    EXPECT_TRUE (first.existsAsFile()) << "replaced or deleted while its installer ran";
+    EXPECT_EQ (first.getSize(), (juce::int64) fileSize);
+    EXPECT_EQ (first.getLastModificationTime(), firstModified);
+
+    // Each folder goes when its own installer has ended, not before.
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! first.exists(); }, 15000));
+    EXPECT_TRUE (second.existsAsFile()) << "deleted by the first installer's clean-up";
+    EXPECT_TRUE (TestSupport::pumpUntil ([&] { return ! second.getParentDirectory().exists(); }, 15000));
+}
+
+TEST_F (MainComponentDownloadTest, InAChosenFolderNothingIsReplacedOrDeleted)
+{
+    TestSupport::TempFolder custom;
+    storeDownloadFolder (custom.getFile());
+    const auto mine = custom.writeFile ("Setup.pkg", "the user's own file");
+
+    MainComponent mc (juce::StringArray {});
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return catalogueArrived (mc); }, 10000));
+
+    // A name clash: the new file takes the next free name, and the opener gets that.
+    mc.StartDownload (0);
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return opened().size() >= 1; }, 15000));
+    const auto numbered = custom / "Setup (2).pkg";
+    EXPECT_EQ (opened()[0], numbered.getFullPathName());
+    EXPECT_EQ (juce::File (mc.getDownloadedFilePath()), numbered);
+    EXPECT_EQ (mine.loadFileAsString(), "the user's own file");
+
+    // An archive stays beside its unpacked folder, also after the installer.
+    mc.StartDownload (4);
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return opened().size() >= 2; }, 15000));
+    EXPECT_EQ (opened()[1], (custom / "Suite_INSTALLER/Suite.pkg").getFullPathName());
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return mc.getSession()->getState() == DownloadSession::State::finished; }, 15000));
+
+    EXPECT_TRUE ((custom / "Suite.zip").existsAsFile());
+    EXPECT_TRUE ((custom / "Suite_INSTALLER/Suite.pkg").existsAsFile());
+    EXPECT_TRUE (numbered.existsAsFile());
+    EXPECT_EQ (numbered.getSize(), (juce::int64) fileSize);
+    EXPECT_EQ (mine.loadFileAsString(), "the user's own file");
+}
+
+TEST_F (MainComponentDownloadTest, AFileAnotherProcessIsDownloadingIsNotStartedAgain)
+{
+    MainComponent mc (juce::StringArray {});
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return catalogueArrived (mc); }, 10000));
+
+    const auto partial = DownloadFolders::privateDownloadFolder (tmp.getFile()).getChildFile ("Setup.pkg.part");
+    juce::ChildProcess other;
+    ASSERT_TRUE (other.start (juce::StringArray { "flock", "-x", "-o", DownloadLock::lockFileFor (partial).getFullPathName(), "sleep", "60" }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return DownloadLock::lockFileFor (partial).exists(); }, 5000));
+    TestSupport::pumpFor (200);
+
+    mc.StartDownload (0);
+
+    auto* dialog = mc.getDialog();
+    EXPECT_TRUE (dialog->isVisible());
+    EXPECT_EQ (dialog->text, "This file is already being downloaded.");
+    EXPECT_EQ (mc.getDownloader(), nullptr) << "no overlay, nothing started";
+
+    TestSupport::pumpFor (500);
+    EXPECT_FALSE (partial.exists());
+    EXPECT_TRUE (opened().isEmpty());
+
+    other.kill();
+    other.waitForProcessToFinish (5000);
+}
+
+TEST_F (MainComponentDownloadTest, AutomaticModeEndsWhenRetriesMakeNoProgress)
+{
+    // The real waits: 1 + 2 + 4 + 8 + 16 s between six attempts that each
+    // break off at the same 60 %.
+    int exitStatus = -1;
+    MainComponent mc (juce::StringArray { "Broken Product" });
+    mc.onAutomaticInstallEnd = [&] (int status) { exitStatus = status; };
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_TRUE (TestSupport::pumpUntil ([&] { return exitStatus >= 0; }, 90000));
+    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+
+    EXPECT_EQ (exitStatus, 1);
+    EXPECT_LT (seconds, 90.0);
+    // The first attempt, then five that each ask for the range and, refused
+    // it, for the whole file again.
+    EXPECT_EQ (brokenRequests.load(), 11);
+    EXPECT_TRUE (opened().isEmpty());
+    std::cout << "gave up after " << brokenRequests.load() << " requests in " << seconds << " s" << std::endl;
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
+#include <jpeglib.h>
+
 #include "Network/PictureData.h"
 #include "Network/PngEncoder.h"
 
@@ -81,7 +85,8 @@ TEST (PictureHeader, ReadsFormatAndSizeBeforeDecoding)
         { "JPEG at the limit", jpegDeclaring (4096, 4096), F::jpeg, 4096, 4096, true },
         { "JPEG with its height left for later", jpegDeclaring (100, 0), F::jpeg, 100, 0, false },
         { "JPEG with fill bytes", jpegDeclaring (10, 10, { 0xff, 0xff }), F::jpeg, 10, 10, true },
-        { "JPEG with stray bytes before its frame", jpegDeclaring (10, 10, { 0, 0 }), F::unknown, 0, 0, false },
+        { "JPEG with stray bytes before its frame", jpegDeclaring (10, 10, { 0, 0 }), F::jpeg, 10, 10, true },
+        { "JPEG with a stuffed zero before its frame", jpegDeclaring (10, 10, { 0xff, 0, 7 }), F::jpeg, 10, 10, true },
         { "JPEG whose data starts before a frame", bytes ({ 0xff, 0xd8, 0xff, 0xda, 0, 2 }), F::unknown, 0, 0, false },
         { "JPEG segment longer than the data", bytes ({ 0xff, 0xd8, 0xff, 0xe0, 0x7f, 0xff, 0 }), F::unknown, 0, 0, false },
         { "GIF of 65,535 x 65,535", gifDeclaring (65535, 65535), F::gif, 65535, 65535, false },
@@ -312,4 +317,112 @@ TEST (PictureEncoding, FastPngKeepsEveryPixelAndItsTransparency)
     }
 
     EXPECT_EQ (PngEncoder::encode (juce::Image(), 1).getSize(), (size_t) 0);
+}
+
+namespace
+{
+/** A JPEG of 16 × 16 blocks of the given CMYK inks (0 none, 255 full), as
+    CMYK or YCCK, with or without Adobe's marker (whose files store 255 - ink). */
+juce::MemoryBlock cmykJpeg (const std::vector<std::array<int, 4>>& inks, J_COLOR_SPACE space, bool adobe)
+{
+    jpeg_compress_struct info {};
+    jpeg_error_mgr errors {};
+    info.err = jpeg_std_error (&errors);
+    jpeg_create_compress (&info);
+
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest (&info, &buffer, &size);
+
+    const int width = 16 * (int) inks.size(), height = 16;
+    info.image_width = (JDIMENSION) width;
+    info.image_height = (JDIMENSION) height;
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults (&info);
+    jpeg_set_colorspace (&info, space);
+    jpeg_set_quality (&info, 100, TRUE);
+    info.write_Adobe_marker = adobe ? TRUE : FALSE;
+    jpeg_start_compress (&info, TRUE);
+
+    std::vector<JSAMPLE> row ((size_t) width * 4);
+
+    for (int x = 0; x < width; ++x)
+        for (int c = 0; c < 4; ++c)
+            row[(size_t) (x * 4 + c)] = (JSAMPLE) (adobe ? 255 - inks[(size_t) (x / 16)][(size_t) c] : inks[(size_t) (x / 16)][(size_t) c]);
+
+    while (info.next_scanline < info.image_height)
+    {
+        JSAMPROW rowPointer = row.data();
+        jpeg_write_scanlines (&info, &rowPointer, 1);
+    }
+
+    jpeg_finish_compress (&info);
+    jpeg_destroy_compress (&info);
+
+    juce::MemoryBlock block (buffer, size);
+    std::free (buffer);
+    return block;
+}
+
+juce::Image noise (int width, int height)
+{
+    juce::Image image (juce::Image::RGB, width, height, true, juce::SoftwareImageType());
+    juce::Random random (3);
+
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixelAt (x, y, juce::Colour ((juce::uint32) random.nextInt()).withAlpha ((juce::uint8) 255));
+
+    return image;
+}
+}
+
+TEST (PictureDecoding, CmykAndYcckJpegsShowTheirColours)
+{
+    // Cyan, magenta and yellow ink, red (magenta and yellow), half black, no ink.
+    const std::vector<std::array<int, 4>> inks { { 255, 0, 0, 0 }, { 0, 255, 0, 0 }, { 0, 0, 255, 0 },
+                                                 { 0, 255, 255, 0 }, { 0, 0, 0, 128 }, { 0, 0, 0, 0 } };
+    const juce::uint32 expected[] { 0xff00ffff, 0xffff00ff, 0xffffff00, 0xffff0000, 0xff7f7f7f, 0xffffffff };
+
+    struct Case { const char* name; J_COLOR_SPACE space; bool adobe; };
+    const Case cases[] { { "Adobe CMYK", JCS_CMYK, true }, { "Adobe YCCK", JCS_YCCK, true }, { "plain CMYK", JCS_CMYK, false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto data = cmykJpeg (inks, c.space, c.adobe);
+        const auto image = PictureData::decode (data.getData(), data.getSize());
+        ASSERT_TRUE (image.isValid());
+        ASSERT_EQ (image.getBounds(), juce::Rectangle<int> (0, 0, 96, 16));
+
+        for (size_t i = 0; i < inks.size(); ++i)
+        {
+            const auto pixel = image.getPixelAt ((int) i * 16 + 8, 8);
+            const juce::Colour want (expected[i]);
+            EXPECT_NEAR (pixel.getRed(), want.getRed(), 3) << i;
+            EXPECT_NEAR (pixel.getGreen(), want.getGreen(), 3) << i;
+            EXPECT_NEAR (pixel.getBlue(), want.getBlue(), 3) << i;
+        }
+    }
+}
+
+TEST (PictureDecoding, AJpegCutShortIsRefusedOneLackingOnlyItsEndMarkerIsNot)
+{
+    juce::JPEGImageFormat jpeg;
+    const auto whole = encodedImage (jpeg, noise (64, 48));
+    const auto full = PictureData::decode (whole.getData(), whole.getSize());
+    ASSERT_TRUE (full.isValid());
+
+    // Libjpeg would fill the rest with grey.
+    for (const auto cut : { whole.getSize() / 2, whole.getSize() - 40, whole.getSize() - 4 })
+        EXPECT_FALSE (PictureData::decode (whole.getData(), cut).isValid()) << "cut at " << cut << " of " << whole.getSize();
+
+    // Every pixel is there; only the end marker is missing.
+    const auto withoutEnd = PictureData::decode (whole.getData(), whole.getSize() - 2);
+    ASSERT_TRUE (withoutEnd.isValid());
+
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            ASSERT_EQ (withoutEnd.getPixelAt (x, y), full.getPixelAt (x, y)) << x << ", " << y;
 }

@@ -10,6 +10,7 @@
 #include "Catalogue/PictureCache.h"
 #include "Network/DetachedWebRequest.h"
 #include "Network/PictureQueue.h"
+#include "Network/Sha256.h"
 #include "MessageLoop.h"
 #include "TempFolder.h"
 #include "TestHttpServer.h"
@@ -26,6 +27,21 @@ std::string pngOf (int width, int height)
     juce::MemoryOutputStream out;
     juce::PNGImageFormat().writeImageToStream (image, out);
     return std::string ((const char*) out.getData(), out.getDataSize());
+}
+
+/** A JPEG of noise whose data ends half way through its picture. */
+std::string cutShortJpeg()
+{
+    juce::Image image (juce::Image::RGB, 64, 48, true, juce::SoftwareImageType());
+    juce::Random random (5);
+
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            image.setPixelAt (x, y, juce::Colour ((juce::uint32) random.nextInt()).withAlpha ((juce::uint8) 255));
+
+    juce::MemoryOutputStream out;
+    juce::JPEGImageFormat().writeImageToStream (image, out);
+    return std::string ((const char*) out.getData(), out.getDataSize() / 2);
 }
 
 class PictureQueueTest  : public ::testing::Test
@@ -98,6 +114,23 @@ protected:
         });
 
         s.Get ("/text", [] (const httplib::Request&, httplib::Response& res) { res.set_content ("not a picture", "text/plain"); });
+
+        // A JPEG cut short, with a validator: asked with it, the server says
+        // it has not changed.
+        s.Get ("/cut.jpg", [this] (const httplib::Request& req, httplib::Response& res)
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            conditionalRequests += req.has_header ("If-None-Match") ? 1 : 0;
+
+            if (req.get_header_value ("If-None-Match") == "\"c1\"")
+            {
+                res.status = 304;
+                return;
+            }
+
+            res.set_header ("ETag", "\"c1\"");
+            res.set_content (cutShortJpeg(), "image/jpeg");
+        });
 
         s.Get ("/big.png", [] (const httplib::Request&, httplib::Response& res)
         {
@@ -430,4 +463,56 @@ TEST_F (PictureQueueTest, AKeptPictureComesBackFromWhatPrepareKeptOfItWhileThatS
     ASSERT_EQ (fetch()->finish().size(), 1u);
     EXPECT_EQ (prepared, 3);
     EXPECT_EQ (restored, 4);
+}
+
+TEST_F (PictureQueueTest, ARefusedPictureIsNeverKeptAndAKeptOneThatNoLongerPassesIsForgotten)
+{
+    TestSupport::TempFolder folder;
+    auto cache = std::make_shared<PictureCache> (folder.getFile());
+    const auto address = http.url ("/cut.jpg");
+    const auto cut = cutShortJpeg();
+    const juce::MemoryBlock cutData (cut.data(), cut.size());
+    std::atomic<int> prepared { 0 }, restored { 0 };
+
+    const auto fetch = [&]
+    {
+        return std::make_unique<CachedFetch> (cache, address,
+            [&] (PictureQueue::Picture& picture)
+            {
+                ++prepared;
+
+                if (picture.picture.isValid())
+                    picture.kept.append ("copy", 4);
+            },
+            [&] (PictureQueue::Picture&) { ++restored; });
+    };
+
+    // Fetched: an empty picture, and nothing kept.
+    {
+        auto f = fetch();
+        auto& delivered = f->finish();
+        ASSERT_EQ (delivered.size(), 1u);
+        EXPECT_TRUE (delivered[0].received);
+        EXPECT_FALSE (delivered[0].picture.isValid());
+        EXPECT_FALSE (cache->find (address).has_value());
+        EXPECT_EQ (cache->getTotalBytes(), 0);
+    }
+
+    // Kept by an earlier program, which took cut-short pictures, together with
+    // a copy of it made then: neither is shown, both are forgotten, and the
+    // picture is fetched without validators (no 304 can keep it).
+    ASSERT_TRUE (cache->store (address, cutData, "\"c1\"", {}));
+    const auto png = pngOf (40, 30);
+    ASSERT_TRUE (cache->store ("prepared:" + address, juce::MemoryBlock (png.data(), png.size()),
+                               Sha256::of (cutData.getData(), cutData.getSize()).toHex(), {}));
+    {
+        auto f = fetch();
+        auto& delivered = f->finish();
+        ASSERT_EQ (delivered.size(), 1u);
+        EXPECT_FALSE (delivered[0].fromCache);
+        EXPECT_FALSE (delivered[0].picture.isValid());
+        EXPECT_EQ (restored, 0);
+        EXPECT_EQ (conditionalRequests, 0);
+        EXPECT_EQ (cache->getTotalBytes(), 0);
+    }
 }

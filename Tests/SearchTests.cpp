@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "DownloadedFiles.h"
 #include "MainWindow/SearchResults.h"
 #include "MainWindow/StackBlur.h"
 #include "Widgets/OzmHtmlTextEdit.h"
@@ -398,7 +399,8 @@ TEST_F (Search, ALinkAsksAndDownloadsOtherTargetsReturnToTheFirstTab)
 
     // OK downloads the entry.
     pressReturnInDialog();
-    const auto arrived = tmp.getFile().getChildFile ("AlphaSynth.pkg");
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return arrived.existsAsFile(); }, waitMs));
+    juce::File arrived;
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { arrived = TestSupport::downloadedFile (tmp.getFile(), "AlphaSynth.pkg");
+                                               return arrived.existsAsFile(); }, waitMs));
     EXPECT_EQ (arrived.loadFileAsString(), "content of AlphaSynth.pkg");
 }

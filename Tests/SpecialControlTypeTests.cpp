@@ -218,7 +218,12 @@ TEST_F (SpecialControlTypeTest, CustomWebBrowserWritesItsPageFromTheDescriptions
     const juce::File folder (OzmCustomWebBrowser::getTempPath());
     const auto files = folder.findChildFiles (juce::File::findFiles, false, "*.html");
     ASSERT_EQ (files.size(), 1);
-    EXPECT_EQ (files[0].loadFileAsString(), page);
+    EXPECT_EQ (files[0], browser->getPageFile());
+
+    // The page as written, after the policy that confines it.
+    const auto written = files[0].loadFileAsString();
+    EXPECT_TRUE (written.startsWith ("<meta charset=\"utf-8\"><meta http-equiv=\"Content-Security-Policy\"")) << written;
+    EXPECT_TRUE (written.endsWith (page)) << written;
     EXPECT_TRUE (problems.isEmpty()) << problems.joinIntoString ("; ");
 }
 

@@ -37,11 +37,16 @@ protected:
 
     juce::File pageFolder() const { return juce::File (WebPageFile::getTempPath()); }
 
+    /** The page file written for a page, without the policy every page file begins with. */
     juce::String load (const juce::String& name)
     {
         const auto page = WebPageFile::makePageFile (name, lookup, folder());
         EXPECT_TRUE (page.existsAsFile());
-        return page.loadFileAsString();
+
+        const auto text = page.loadFileAsString();
+        const auto policy = WebPageFile::confinePage ({});
+        EXPECT_TRUE (text.startsWith (policy)) << text;
+        return text.startsWith (policy) ? text.substring (policy.length()) : text;
     }
 
     juce::File folder() const { return tmp / "resources"; }
@@ -211,7 +216,10 @@ TEST_F (WebPageFileTest, LineEndsAreWrittenAsCarriageReturnLineFeed)
     page.loadFileAsData (written);
 
     // UTF-8 without a byte-order mark.
-    EXPECT_EQ (written, juce::MemoryBlock ("<p>caf\xc3\xa9</p>\r\n<p>two</p>\r\n", 26));
+    juce::MemoryBlock expected;
+    expected.append (WebPageFile::confinePage ({}).toRawUTF8(), WebPageFile::confinePage ({}).getNumBytesAsUTF8());
+    expected.append ("<p>caf\xc3\xa9</p>\r\n<p>two</p>\r\n", 26);
+    EXPECT_EQ (written, expected);
 }
 
 TEST_F (WebPageFileTest, EveryLoadLeavesOneMoreFileNamedByARandomIdentifier)
@@ -232,11 +240,11 @@ TEST_F (WebPageFileTest, EveryLoadLeavesOneMoreFileNamedByARandomIdentifier)
     }
 }
 
-TEST_F (WebPageFileTest, APageThatCannotBeFoundGivesAnEmptyFile)
+TEST_F (WebPageFileTest, APageThatCannotBeFoundGivesAPageWithNothingButItsPolicy)
 {
     const auto page = WebPageFile::makePageFile ("missing.html", lookup, folder());
     EXPECT_TRUE (page.existsAsFile());
-    EXPECT_EQ (page.getSize(), 0);
+    EXPECT_EQ (page.loadFileAsString(), WebPageFile::confinePage ({}));
 }
 
 TEST_F (WebPageFileTest, TheFolderIsTheOwnersAloneAndAFolderOfSomeoneElseIsNotUsed)
@@ -268,4 +276,123 @@ TEST_F (WebPageFileTest, TheFolderIsTheOwnersAloneAndAFolderOfSomeoneElseIsNotUs
 
     EXPECT_EQ (WebPageFile::makePageFile ("page.html", lookup, folder()), juce::File());
     EXPECT_EQ (elsewhere.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 0);
+}
+
+//==============================================================================
+TEST_F (WebPageFileTest, NothingIsReadFromDiskWithoutAFolderNorFromOutsideTheFolder)
+{
+    tmp.writeFile ("outside.html", "outside");
+    tmp.writeFile ("resources/inside.html", "inside");
+    tmp.writeFile ("Source/Resources/old-place.html", "the old place");
+    (tmp / "resources").createDirectory();
+
+    // Links in the folder that lead out of it, a pipe and a device.
+    ASSERT_EQ (symlink ((tmp / "outside.html").getFullPathName().toRawUTF8(), (tmp / "resources/link.html").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (symlink ("/dev/zero", (tmp / "resources/zero.png").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (symlink (tmp.getFile().getFullPathName().toRawUTF8(), (tmp / "resources/up").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (mkfifo ((tmp / "resources/pipe.html").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_EQ (symlink ("inside.html", (tmp / "resources/alias.html").getFullPathName().toRawUTF8()), 0);
+
+    struct Row { const char* name; const char* expected; };
+    const Row rows[] = {
+        { "inside.html",    "inside" },
+        { "alias.html",     "inside" },   // a link that stays inside is followed
+        { "link.html",      "" },
+        { "zero.png",       "" },
+        { "up/outside.html", "" },
+        { "pipe.html",      "" },         // and the read does not wait for a writer
+    };
+
+    for (auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        EXPECT_EQ (WebPageFile::fileToData (row.name, lookup, folder()).toString(), juce::String (row.expected));
+    }
+
+    // Without a folder only the lookup is asked: not the working folder, not
+    // ../../Source/Resources from it.
+    const auto savedCwd = juce::File::getCurrentWorkingDirectory();
+    (tmp / "work/dir").createDirectory();
+    (tmp / "work/dir").setAsCurrentWorkingDirectory();
+
+    EXPECT_TRUE (WebPageFile::fileToData ("old-place.html", lookup, juce::File()).isEmpty());
+    EXPECT_TRUE (WebPageFile::fileToData ("inside.html", lookup, juce::File()).isEmpty());
+    resources["oldplace_html"] = bytes ("embedded");
+    EXPECT_EQ (WebPageFile::fileToData ("old-place.html", lookup, juce::File()).toString(), "embedded");
+
+    savedCwd.setAsCurrentWorkingDirectory();
+}
+
+TEST_F (WebPageFileTest, APageIsWrittenWithItsPolicyFirstAndItsRefreshesDisarmed)
+{
+    const juce::String head = juce::String ("<meta charset=\"utf-8\"><meta http-equiv=\"Content-Security-Policy\" content=\"")
+                            + WebPageFile::contentSecurityPolicy + "\">";
+
+    struct Row { const char* page; juce::String expected; };
+    const Row rows[] = {
+        { "<p>x</p>",                                      head + "<p>x</p>" },
+        { "\n <!DOCTYPE html>\n<html>",                    "\n <!DOCTYPE html>" + head + "\n<html>" },
+        { "<!doctype html><p>x</p>",                       "<!doctype html>" + head + "<p>x</p>" },
+        // Every spelling of a refresh is disarmed; other meta elements stay.
+        { "<meta http-equiv=\"refresh\" content=\"0; url=http://x/\">",
+          head + "<meta data-disarmed-http-equiv=\"refresh\" content=\"0; url=http://x/\">" },
+        { "<META HTTP-EQUIV=Refresh CONTENT='1;url=file:///etc'>",
+          head + "<META data-disarmed-HTTP-EQUIV=Refresh CONTENT='1;url=file:///etc'>" },
+        { "<meta content=\"0\" http-equiv=' REFRESH '/><meta http-equiv=\"refresh\">",
+          head + "<meta content=\"0\" data-disarmed-http-equiv=' REFRESH '/><meta data-disarmed-http-equiv=\"refresh\">" },
+        { "<meta http-equiv=\"content-type\" content=\"text/html\"><meta name=refresh>",
+          head + "<meta http-equiv=\"content-type\" content=\"text/html\"><meta name=refresh>" },
+        { "<p>http-equiv=refresh</p><metadata http-equiv=refresh>",
+          head + "<p>http-equiv=refresh</p><metadata http-equiv=refresh>" },
+        // Cut off at the end of the page.
+        { "<meta http-equiv=\"refresh",                    head + "<meta data-disarmed-http-equiv=\"refresh" },
+    };
+
+    for (auto& row : rows)
+    {
+        SCOPED_TRACE (row.page);
+        EXPECT_EQ (WebPageFile::confinePage (row.page), row.expected);
+    }
+
+    // The policy loads only inline styles and data: pictures, and runs no script.
+    const juce::String policy (WebPageFile::contentSecurityPolicy);
+    for (auto* directive : { "default-src 'none'", "img-src data:", "script-src 'none'", "connect-src 'none'",
+                             "frame-src 'none'", "form-action 'none'", "base-uri 'none'" })
+        EXPECT_TRUE (policy.contains (directive)) << directive;
+
+    resources["page_html"] = bytes ("<p>page</p>");
+    EXPECT_EQ (WebPageFile::makePageFile ("page.html", lookup, folder()).loadFileAsString(), head + "<p>page</p>");
+}
+
+TEST_F (WebPageFileTest, AReplacedPageKeepsItsFileAndAFileOfAnotherFolderIsNotReplaced)
+{
+    resources["one_html"] = bytes ("<p>one</p>");
+    resources["two_html"] = bytes ("<p>two</p>");
+
+    const auto page = WebPageFile::makePageFile ("one.html", lookup, folder());
+    EXPECT_EQ (WebPageFile::makePageFile ("two.html", lookup, folder(), page), page);
+    EXPECT_TRUE (page.loadFileAsString().endsWith ("<p>two</p>"));
+    EXPECT_EQ (pageFolder().getNumberOfChildFiles (juce::File::findFiles, "*"), 1);
+
+    const auto elsewhere = tmp.writeFile ("elsewhere.html", "mine");
+    const auto fresh = WebPageFile::makePageFile ("one.html", lookup, folder(), elsewhere);
+    EXPECT_NE (fresh, elsewhere);
+    EXPECT_EQ (fresh.getParentDirectory(), pageFolder());
+    EXPECT_EQ (elsewhere.loadFileAsString(), "mine");
+}
+
+TEST_F (WebPageFileTest, PicturesAreInlinedUntilThePageReachesItsLimit)
+{
+    // Three pictures whose data: addresses together pass the limit by a few characters.
+    const juce::MemoryBlock picture ((size_t) 8 * 1024 * 1024, true);
+    resources["a_png"] = resources["b_png"] = resources["c_png"] = picture;
+    juce::StringArray read;
+
+    const auto page = WebPageFile::inlinePictures ("<img src=a.png><img src=b.png><img src=c.png><img src=a.png>",
+                                                   [&] (const juce::String& s) { read.add (s); return WebPageFile::fileToData (s, lookup, folder()); });
+
+    EXPECT_EQ (page.length(), 2 * (11184812 + (int) juce::String ("data:image/png;base64,").length())
+                                  + (int) juce::String ("<img src=><img src=><img src=c.png><img src=a.png>").length());
+    EXPECT_TRUE (page.endsWith ("<img src=c.png><img src=a.png>"));
+    EXPECT_EQ (read.joinIntoString (" "), "a.png b.png c.png");
 }

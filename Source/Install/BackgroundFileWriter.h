@@ -15,8 +15,9 @@
 
     open() opens the file as LocalFiles::Writer does in append mode (a link in
     its place is removed, never followed); write() hands bytes over; flush()
-    sends on a partly filled block; close()
-    waits until everything handed over is in the file and closes it. A write
+    sends on a partly filled block; close() waits until everything handed
+    over is in the file and closes it.
+    Only bytes the writing thread has written count in bytesWritten(). A write
     that fails makes every later write() and close() return false; the file
     then holds a beginning of the bytes handed over.
 
@@ -48,6 +49,13 @@ public:
     /** Waits until everything handed over is written and closes the file.
         Returns false when a write failed; true when nothing was open. */
     bool close();
+
+    /** Bytes written to the file since it was opened. Any thread may read it. */
+    juce::int64 bytesWritten() const noexcept    { return getBytesProcessed(); }
+
+    /** True while the caller waits for the disk: every block is waiting to
+        be written, or close() waits for the last ones. Any thread may read it. */
+    bool isWaitingForDisk() const noexcept       { return isFeederWaiting(); }
 
 private:
     bool processBlock (const juce::uint8* data, size_t size) override;

@@ -17,6 +17,9 @@ std::optional<DialogMessage> forOutcome (const DownloadOutcome& outcome)
         case Kind::quiet:
             return std::nullopt;
 
+        case Kind::alreadyDownloading:
+            return alreadyDownloading();
+
         case Kind::stopped:
             return DialogMessage { OzmDialogWindow::Kind::selfClosing, "DOWNLOAD INTERRUPTED",
                                    "You have paused this download. To resume, just click the download button again." };
@@ -31,6 +34,7 @@ std::optional<DialogMessage> forOutcome (const DownloadOutcome& outcome)
         case Kind::cannotMove:
         case Kind::checksumMismatch:
         case Kind::invalidName:
+        case Kind::partialFileGone:
             break;
     }
 
@@ -52,6 +56,11 @@ DialogMessage openerFailed (const juce::File& package)
 DialogMessage stopQuestion()
 {
     return { OzmDialogWindow::Kind::question, "Stop download?", "Click OK if you wish to stop this download now." };
+}
+
+DialogMessage alreadyDownloading()
+{
+    return { OzmDialogWindow::Kind::error, "DOWNLOAD ERROR", DownloadOutcome::alreadyDownloadingText };
 }
 
 DialogMessage stillCompleting()

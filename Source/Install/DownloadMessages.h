@@ -30,6 +30,10 @@ DialogMessage openerFailed (const juce::File& package);
 /** The question asked when the progress label is clicked. */
 DialogMessage stopQuestion();
 
+/** Shown when the file is being downloaded by another download (another
+    window or process): "This file is already being downloaded." */
+DialogMessage alreadyDownloading();
+
 /** Shown when a download is asked for while the previous one is being completed. */
 DialogMessage stillCompleting();
 }

@@ -19,6 +19,8 @@ bool DownloadOutcome::isError() const noexcept
         case Kind::cannotMove:
         case Kind::checksumMismatch:
         case Kind::invalidName:
+        case Kind::alreadyDownloading:
+        case Kind::partialFileGone:
             return true;
 
         case Kind::complete:
@@ -45,6 +47,8 @@ juce::String DownloadOutcome::statusText() const
         case Kind::cannotMove:      return "ERROR: Cannot move the downloaded file to " + detail + ".";
         case Kind::checksumMismatch: return checksumMismatchText;
         case Kind::invalidName:     return "ERROR: The file address names no file.";
+        case Kind::alreadyDownloading: return "ERROR: " + juce::String (alreadyDownloadingText);
+        case Kind::partialFileGone: return "ERROR: The partial file " + detail + " has gone (was its folder removed?).";
     }
 
     return {};

@@ -20,8 +20,13 @@ struct DownloadOutcome
         cannotWrite,    // the partial file could not be opened or written
         cannotMove,     // the finished file could not be moved into place; detail: the destination
         checksumMismatch, // the finished file's digest differs from the published one; it was deleted
-        invalidName     // the address names no file that may be written
+        invalidName,    // the address names no file that may be written
+        alreadyDownloading, // another download (another window or process) holds the partial file
+        partialFileGone // the partial file vanished before it could be checked and moved; detail: its path
     };
+
+    /** What a download that finds its file already being downloaded says. */
+    static constexpr const char* alreadyDownloadingText = "This file is already being downloaded.";
 
     /** The status text of a checksumMismatch. */
     static constexpr const char* checksumMismatchText = "ERROR: The downloaded file is damaged (checksum mismatch).";

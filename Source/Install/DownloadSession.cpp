@@ -69,6 +69,7 @@ DownloadSession::DownloadSession (const FileListStruct& entryToDownload, const j
       destination (destinationFile),
       inTemporaryFolder (destinationIsTemporary),
       context (std::move (sessionContext)),
+      delivered (destinationFile),
       self (std::make_shared<DownloadSession*> (this))
 {
 }
@@ -91,6 +92,23 @@ void DownloadSession::start()
     jassert (state == State::idle);
     state = State::downloading;
 
+    // One download per file, also across windows and processes: when another
+    // one holds the partial file nothing is shown or started here.
+    std::unique_ptr<DownloadLock> lock;
+
+    if (destination != juce::File())
+    {
+        auto result = DownloadLock::Result::failed;
+        lock = DownloadLock::tryAcquire (OzmFileDownloaderWithResume::partialFileFor (destination), result);
+
+        if (result == DownloadLock::Result::held)
+        {
+            const auto ticket = openMessage (context.dialog, DownloadMessages::alreadyDownloading());
+            finish (Result::Ending::failed, DownloadOutcome::alreadyDownloadingText, ticket);
+            return;
+        }
+    }
+
     std::weak_ptr<DownloadSession*> weakSelf = self;
 
     downloader = std::make_unique<OzmFileDownloaderWithResume> (juce::URL (entry.FileURL),
@@ -98,6 +116,9 @@ void DownloadSession::start()
                                                                                             : juce::File::getSpecialLocation (juce::File::tempDirectory),
                                                                 nullptr);
     downloader->setExpectedDigest (context.expectedDigest);
+    downloader->setPlacement (inTemporaryFolder ? OzmFileDownloaderWithResume::Placement::inFolderOfItsOwn
+                                                : OzmFileDownloaderWithResume::Placement::underFreeName);
+    downloader->adoptLock (std::move (lock));
 
     // Called on the download thread: the outcome travels to the message thread as a value.
     downloader->onOutcome = [weakSelf] (const DownloadOutcome& outcome)
@@ -120,7 +141,8 @@ void DownloadSession::start()
 
     if (destination == juce::File())
     {
-        handleOutcome (DownloadOutcome::make (DownloadOutcome::Kind::invalidName, {}));
+        handleOutcome (DownloadOutcome::make (context.folderUnavailable ? DownloadOutcome::Kind::cannotWrite
+                                                                        : DownloadOutcome::Kind::invalidName, {}));
         return;
     }
 
@@ -151,6 +173,13 @@ void DownloadSession::handleOutcome (const DownloadOutcome& outcome)
 
     if (outcome.isComplete())
     {
+        delivered = outcome.file;
+
+        // A folder of its own, made for this download alone: it goes, with
+        // everything unpacked into it, once the installer has ended.
+        if (inTemporaryFolder && outcome.file.getParentDirectory() != destination.getParentDirectory())
+            folderToDelete = outcome.file.getParentDirectory();
+
         complete (outcome.file);
         return;
     }
@@ -213,7 +242,10 @@ void DownloadSession::unpacked (const juce::Result& result, const juce::File& fo
         return;
     }
 
-    destination.deleteFile();
+    // The archive is not needed once unpacked, but in a folder the user chose
+    // nothing is deleted: it stays beside its unpacked folder.
+    if (folderToDelete != juce::File())
+        delivered.deleteFile();
 
     const auto package = DownloadCompletion::findFirstTopLevelPackage (folder);
 
@@ -244,8 +276,6 @@ void DownloadSession::openInstaller (const juce::File& package)
         return;
     }
 
-    // Decided now, once: exactly this package, and only when it came from the temporary folder.
-    packageToDelete = inTemporaryFolder ? package : juce::File();
     state = State::installing;
     startTimer (1000);
 }
@@ -257,8 +287,10 @@ void DownloadSession::timerCallback()
 
     stopTimer();
 
-    if (packageToDelete.existsAsFile())
-        packageToDelete.deleteFile();
+    // Exactly the folder of its own this installer's package was put in;
+    // nothing else, and nothing in a folder the user chose.
+    if (folderToDelete != juce::File() && folderToDelete.isDirectory() && ! folderToDelete.isSymbolicLink())
+        folderToDelete.deleteRecursively();
 
     finish (Result::Ending::installerEnded);
 }

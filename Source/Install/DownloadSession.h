@@ -20,8 +20,20 @@ class OzmDialogWindow;
     clicked, turns the download's outcome into its dialog, and completes a
     finished file: reveals it, opens it, or opens the installer package (after
     unpacking an archive on a thread of its own) and watches the installer
-    until it ends. A package opened from the temporary folder is deleted when
-    its installer ends; a file in a chosen folder is never deleted.
+    until it ends.
+
+    Before anything is shown the session takes the partial file's lock: when
+    another download (another window or process) holds it, nothing starts
+    and the dialog says "This file is already being downloaded.".
+
+    In the private download folder (the default), a finished file is moved
+    into a new folder of its own, so that a later download of the same file
+    never replaces a package whose installer still runs; that folder is
+    deleted once the installer it was opened for has ended. In a folder the
+    user chose nothing is ever deleted or replaced: a file of the same name
+    already there stays, and the new one is saved as "Name (2).ext" (then 3,
+    ...), the name the opener and the dialogs then use; an archive stays
+    beside its unpacked folder.
 
     Everything it reports happens on the message thread: the downloader's and
     the unpacker's threads hand their results over as values. While the file
@@ -69,14 +81,15 @@ public:
         OzmDialogWindow* dialog = nullptr;          ///< the window's message dialog
         std::function<bool()> runInstallerSwitch;   ///< the "RUN INSTALLER" switch, read when the file is complete
         std::optional<Sha256Digest> expectedDigest; ///< the digest the vendor published for the file, if any
+        bool folderUnavailable = false;             ///< no download folder could be made: the download cannot be written
     };
 
     /** Prepares the download of the entry into the destination. A default File
         as destination means the entry's address names no usable file: the
         session then ends with that error as soon as it is started.
-        inTemporaryFolder tells that the destination lies in the temporary
-        folder, so that the package opened from it is deleted after its
-        installer. */
+        inTemporaryFolder tells that the destination lies in the private
+        download folder inside the temporary folder: the finished file then
+        goes into a folder of its own, deleted after its installer. */
     DownloadSession (const FileListStruct& entry, const juce::File& destination,
                      bool inTemporaryFolder, Context context);
 
@@ -95,14 +108,18 @@ public:
 
     const juce::File& getDestination() const noexcept    { return destination; }
 
+    /** Where the finished file was put (in a folder of its own, or under a
+        free name); the destination until the file has arrived. */
+    const juce::File& getDeliveredFile() const noexcept  { return delivered; }
+
     /** The downloader with its overlay; null before start(). */
     OzmFileDownloaderWithResume* getDownloader() const noexcept   { return downloader.get(); }
 
     /** The running installer's opener, or null. */
     juce::ChildProcess* getInstallerProcess() const noexcept      { return installerProcess.get(); }
 
-    /** The package that is deleted when the installer ends; a default File when none. */
-    const juce::File& getPackageToDelete() const noexcept         { return packageToDelete; }
+    /** The folder of its own that is deleted when the installer ends; a default File when none. */
+    const juce::File& getFolderToDelete() const noexcept          { return folderToDelete; }
 
     /** The progress-label texts of the completion. */
     static constexpr const char* unpackingText = "Unpacking...";
@@ -127,7 +144,8 @@ private:
 
     State state = State::idle;
     int stopQuestionTicket = 0;
-    juce::File packageToDelete;
+    juce::File delivered;
+    juce::File folderToDelete;
 
     // Workers hold a weak reference to this; results they post after the
     // session has gone find nobody and are dropped.

@@ -83,6 +83,20 @@ bool Writer::write (const void* data, size_t size)
     return true;
 }
 
+bool Writer::sync()
+{
+    if (descriptor < 0)
+        return false;
+
+    int result;
+
+    do
+        result = ::fdatasync (descriptor);
+    while (result != 0 && errno == EINTR);
+
+    return result == 0;
+}
+
 juce::int64 plainFileSize (const juce::File& file)
 {
     struct stat info {};
@@ -104,5 +118,120 @@ void removeFileOrLink (const juce::File& file)
 bool createPrivateFolder (const juce::File& folder)
 {
     return ::mkdir (folder.getFullPathName().toRawUTF8(), 0700) == 0;
+}
+
+Adoptable adoptable (const juce::File& file)
+{
+    struct stat info {};
+
+    if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return errno == ENOENT ? Adoptable::nothing : Adoptable::foreign;
+
+    if (S_ISDIR (info.st_mode))
+        return Adoptable::directory;
+
+    // Someone else's file, or one that others may change behind our back,
+    // could hold anything: it is never taken for bytes this program wrote.
+    if (! S_ISREG (info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return Adoptable::foreign;
+
+    return Adoptable::ownFile;
+}
+
+bool syncFile (const juce::File& file)
+{
+    int fd;
+
+    do
+        fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+
+    if (fd < 0)
+        return false;
+
+    int result;
+
+    do
+        result = ::fdatasync (fd);
+    while (result != 0 && errno == EINTR);
+
+    ::close (fd);
+    return result == 0;
+}
+
+bool truncateFile (const juce::File& file, juce::int64 size)
+{
+    int fd;
+
+    do
+        fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+
+    if (fd < 0)
+        return false;
+
+    struct stat info {};
+    const auto done = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_uid == ::geteuid()
+                       && ::ftruncate (fd, (off_t) size) == 0;
+    ::close (fd);
+    return done;
+}
+
+bool moveWithoutReplacing (const juce::File& source, const juce::File& target)
+{
+    const auto from = source.getFullPathName().toStdString();
+    const auto to = target.getFullPathName().toStdString();
+
+    // A hard link is made only where nothing stands: the target is never
+    // replaced, also when something appears there between a check and the move.
+    if (::link (from.c_str(), to.c_str()) == 0)
+    {
+        // The file is in place; a source name left over would only be a second name for it.
+        ::unlink (from.c_str());
+        return true;
+    }
+
+    if (errno == EEXIST)
+        return false;
+
+    // A file system without hard links: a plain rename once nothing stands there.
+    struct stat info {};
+
+    if (::lstat (to.c_str(), &info) == 0 || errno != ENOENT)
+        return false;
+
+    return ::rename (from.c_str(), to.c_str()) == 0;
+}
+
+juce::String numberedName (const juce::String& name, int number)
+{
+    if (number <= 1)
+        return name;
+
+    const auto dot = name.lastIndexOfChar ('.');
+    const auto hasExtension = dot > 0;
+    const auto stem = hasExtension ? name.substring (0, dot) : name;
+    const auto extension = hasExtension ? name.substring (dot) : juce::String();
+
+    return stem + " (" + juce::String (number) + ")" + extension;
+}
+
+juce::File moveUnderFreeName (const juce::File& source, const juce::File& folder, const juce::String& name)
+{
+    for (int number = 1; number <= 1000; ++number)
+    {
+        const auto target = folder.getChildFile (numberedName (name, number));
+
+        if (moveWithoutReplacing (source, target))
+            return target;
+
+        // Only a name that is taken is worth another number.
+        struct stat info {};
+
+        if (::lstat (target.getFullPathName().toRawUTF8(), &info) != 0)
+            return {};
+    }
+
+    return {};
 }
 }

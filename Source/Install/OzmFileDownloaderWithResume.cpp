@@ -1,4 +1,5 @@
 #include "Install/OzmFileDownloaderWithResume.h"
+#include "Install/DownloadFolders.h"
 #include "Install/LocalFiles.h"
 #include "Install/ResumeIdentity.h"
 
@@ -29,9 +30,9 @@ OzmFileDownloaderWithResume::~OzmFileDownloaderWithResume()
     stopThread (-1);
 }
 
-juce::File OzmFileDownloaderWithResume::partialFileFor (const juce::File& destination)
+juce::File OzmFileDownloaderWithResume::partialFileFor (const juce::File& destination, int number)
 {
-    return destination.getSiblingFile (destination.getFileName() + ".part");
+    return destination.getSiblingFile (destination.getFileName() + (number > 1 ? "-" + juce::String (number) : juce::String()) + ".part");
 }
 
 //==============================================================================
@@ -75,6 +76,10 @@ void OzmFileDownloaderWithResume::timerCallback()
     if (waitingToRetry)
         return;
 
+    // A transfer that waits for the disk is not a silent connection.
+    if (waitingForDisk || partialWriter.isWaitingForDisk())
+        secondsWithoutData = 0;
+
     if (secondsWithoutData.fetch_add (1) >= timeoutSeconds)
     {
         // This attempt has stalled: it ends, and the transfer thread decides
@@ -116,6 +121,10 @@ void OzmFileDownloaderWithResume::run()
     digest.stop();
     digestedBytes = -1;
 
+    // The partial file is let go before the end is reported, so that a
+    // download started in answer to the report can take it.
+    lock.reset();
+
     {
         // The display stops with the transfer; its next tick ends the timer.
         const juce::ScopedLock sl (displayLock);
@@ -132,8 +141,58 @@ void OzmFileDownloaderWithResume::run()
         onStatus (result.statusText());
 }
 
+std::optional<DownloadOutcome> OzmFileDownloaderWithResume::claimPartialFile()
+{
+    // The partial file of the destination, or when something that is not ours
+    // stands there (or beside it as its identity or lock), the first fresh
+    // name where nothing foreign stands. Every name is looked at only under
+    // its lock, so no other download can change it meanwhile.
+    for (int number = 1; number <= 100; ++number)
+    {
+        const auto candidate = partialFileFor (destinationFile, number);
+
+        if (lock == nullptr || lock->getPartialFile() != candidate)
+        {
+            lock.reset();
+            auto result = DownloadLock::Result::failed;
+            lock = DownloadLock::tryAcquire (candidate, result);
+
+            switch (result)
+            {
+                case DownloadLock::Result::acquired:  break;
+                case DownloadLock::Result::held:      return outcome (DownloadOutcome::Kind::alreadyDownloading);
+                case DownloadLock::Result::foreign:   continue;
+                case DownloadLock::Result::failed:    return outcome (DownloadOutcome::Kind::cannotWrite);
+            }
+        }
+
+        const auto part = LocalFiles::adoptable (candidate);
+        const auto id = LocalFiles::adoptable (ResumeIdentity::fileFor (candidate));
+
+        if (part == LocalFiles::Adoptable::foreign || id == LocalFiles::Adoptable::foreign
+             || id == LocalFiles::Adoptable::directory)
+        {
+            if (number == 1)
+                juce::Logger::writeToLog ("Download of " + url.toString (false) + ": " + candidate.getFullPathName()
+                                          + " is not this user's own file; it is left alone");
+            lock.reset();
+            continue;
+        }
+
+        partialFile = candidate;
+        return std::nullopt;
+    }
+
+    return outcome (DownloadOutcome::Kind::cannotWrite);
+}
+
 DownloadOutcome OzmFileDownloaderWithResume::transfer()
 {
+    if (auto refused = claimPartialFile())
+        return *refused;
+
+    largestPartialSize = LocalFiles::plainFileSize (partialFile);
+
     for (bool isRetry = false;; isRetry = true)
     {
         secondsWithoutData = 0;
@@ -144,10 +203,15 @@ DownloadOutcome OzmFileDownloaderWithResume::transfer()
         if (! attempt.connectionLost || ! keepRunning)
             return attempt.outcome;
 
-        // Consecutive attempts without any data use up the series; one that
-        // got data through starts it afresh.
-        if (attempt.receivedData)
+        // Only a partial file larger than it has ever been is progress: a
+        // server that ignores the range and breaks every body off restarts
+        // from zero each time and never gets further, and such attempts use
+        // up the series.
+        if (const auto size = LocalFiles::plainFileSize (partialFile); size > largestPartialSize)
+        {
+            largestPartialSize = size;
             retrySchedule.reset();
+        }
 
         if (! retrySchedule.hasAttemptsLeft())
             return attempt.outcome;
@@ -185,13 +249,35 @@ void OzmFileDownloaderWithResume::showRetryWait (int secondsLeft, int attempt)
 
 OzmFileDownloaderWithResume::Attempt OzmFileDownloaderWithResume::transferOnce (bool isRetry)
 {
-    // A link in the partial file's place is removed, never followed; bytes
-    // that nothing identifies as the remote file's beginning are not resumed.
+    // Bytes that nothing identifies as the beginning of the remote file are
+    // not resumed. Without a validator to hold a ranged answer against, only
+    // a published digest can tell whether the tail belongs to the same
+    // version, so the part is resumed only then.
     auto identity = ResumeIdentity::read (partialFile);
     juce::int64 offset = LocalFiles::plainFileSize (partialFile);
 
-    if (partialFile.isSymbolicLink() || (offset > 0 && (! identity || identity->totalLength <= offset)))
+    if (offset > 0 && (! identity || identity->totalLength < offset
+                        || (identity->validator.isEmpty() && ! expectedDigest.has_value())))
         offset = startFromZero();
+
+    if (offset > 0 && offset == identity->totalLength)
+    {
+        // Complete, kept because it could not be moved into place before.
+        // With a published digest it is checked and moved without a request;
+        // otherwise its last byte is asked for again, which the validator
+        // check of the answer makes a check of the version too.
+        if (expectedDigest.has_value())
+        {
+            prepareDigest (offset);
+            startCounting (offset, 0);
+            return { finish() };
+        }
+
+        if (LocalFiles::truncateFile (partialFile, offset - 1))
+            offset -= 1;
+        else
+            offset = startFromZero();
+    }
 
     prepareDigest (offset);
 
@@ -203,8 +289,8 @@ OzmFileDownloaderWithResume::Attempt OzmFileDownloaderWithResume::transferOnce (
 
         auto refusal = Refusal::none;
         bool accepted = false;
-        bool receivedData = false;
         juce::int64 total = -1;
+        juce::int64 received = 0;
         auto request = std::make_shared<FileTransfer> (url);
 
         {
@@ -212,7 +298,7 @@ OzmFileDownloaderWithResume::Attempt OzmFileDownloaderWithResume::transferOnce (
             currentTransfer = request;
         }
 
-        request->shouldContinue = [this, lastFlush = juce::Time::getMillisecondCounter()]() mutable
+        request->shouldContinue = [this, &accepted, &offset, lastFlush = juce::Time::getMillisecondCounter()]() mutable
         {
             // What has arrived reaches the partial file within a quarter of a
             // second, also while the server pauses or stalls: a program that is
@@ -224,6 +310,10 @@ OzmFileDownloaderWithResume::Attempt OzmFileDownloaderWithResume::transferOnce (
                 partialWriter.flush();
                 lastFlush = now;
             }
+
+            // What the writing thread has written since, also while no data arrives.
+            if (accepted)
+                bytesDownloaded = offset + partialWriter.bytesWritten();
 
             return keepRunning.load() && attemptRunning.load();
         };
@@ -237,8 +327,15 @@ OzmFileDownloaderWithResume::Attempt OzmFileDownloaderWithResume::transferOnce (
 
             if (offset > 0)
             {
+                // The answer must name the stored version itself: its strong
+                // ETag, or its Last-Modified date when that is what was
+                // stored. With nothing stored the published digest decides.
+                const auto& stored = identity->validator;
+                const auto sameVersion = stored.isEmpty() ? expectedDigest.has_value()
+                                                          : (stored == response.eTag.trim() || stored == response.lastModified.trim());
+
                 const auto range = ContentRange::parse (response.contentRange);
-                const auto sameFile = statusCode == 206 && range.has_value()
+                const auto sameFile = statusCode == 206 && sameVersion && range.has_value()
                                        && range->first == offset
                                        && range->last == range->total - 1
                                        && range->total == identity->totalLength
@@ -252,6 +349,13 @@ OzmFileDownloaderWithResume::Attempt OzmFileDownloaderWithResume::transferOnce (
                 }
 
                 total = range->total;
+
+                if (partialWriter.open (partialFile) != offset)
+                {
+                    partialWriter.close();
+                    refusal = Refusal::cannotWrite;
+                    return false;
+                }
             }
             else
             {
@@ -264,19 +368,29 @@ OzmFileDownloaderWithResume::Attempt OzmFileDownloaderWithResume::transferOnce (
                 total = response.contentLength;
                 identity = ResumeIdentity { ResumeIdentity::validatorFrom (response.eTag, response.lastModified), total };
 
-                // Without a total nothing could tell a later attempt that the
-                // partial file is the beginning of the same file.
-                if (total >= 0)
-                    identity->write (partialFile);
-                else
-                    ResumeIdentity::remove (partialFile);
-            }
+                if (partialWriter.open (partialFile) != 0)
+                {
+                    partialWriter.close();
+                    refusal = Refusal::cannotWrite;
+                    return false;
+                }
 
-            if (partialWriter.open (partialFile) != offset)
-            {
-                partialWriter.close();
-                refusal = Refusal::cannotWrite;
-                return false;
+                // Without a total nothing could tell a later attempt that the
+                // partial file is the beginning of the same file. The identity
+                // goes to the disk before any byte it vouches for.
+                if (total >= 0)
+                {
+                    if (! identity->write (partialFile))
+                    {
+                        partialWriter.close();
+                        refusal = Refusal::cannotWrite;
+                        return false;
+                    }
+                }
+                else
+                {
+                    ResumeIdentity::remove (partialFile);
+                }
             }
 
             startCounting (offset, total >= 0 ? total - offset : -1);
@@ -286,7 +400,7 @@ OzmFileDownloaderWithResume::Attempt OzmFileDownloaderWithResume::transferOnce (
 
         request->onData = [&] (const void* data, size_t size)
         {
-            if (total >= 0 && bytesDownloaded + (juce::int64) size > total)
+            if (total >= 0 && offset + received + (juce::int64) size > total)
             {
                 refusal = Refusal::tooLong;
                 return false;
@@ -296,9 +410,11 @@ OzmFileDownloaderWithResume::Attempt OzmFileDownloaderWithResume::transferOnce (
                 return false;
 
             addToDigest (data, size);
-            bytesDownloaded += (juce::int64) size;
+            received += (juce::int64) size;
+
+            // Counted once the writing thread has written them, not when handed over.
+            bytesDownloaded = offset + partialWriter.bytesWritten();
             secondsWithoutData = 0;
-            receivedData = true;
             return true;
         };
 
@@ -306,7 +422,12 @@ OzmFileDownloaderWithResume::Attempt OzmFileDownloaderWithResume::transferOnce (
 
         // Whatever ended the attempt, everything received goes into the
         // partial file before anything looks at it or resumes from it.
+        waitingForDisk = true;
         const auto written = partialWriter.close();
+        waitingForDisk = false;
+
+        if (accepted)
+            bytesDownloaded = offset + partialWriter.bytesWritten();
 
         {
             const juce::ScopedLock sl (transferLock);
@@ -316,7 +437,8 @@ OzmFileDownloaderWithResume::Attempt OzmFileDownloaderWithResume::transferOnce (
         // The inactivity limit ended this attempt, not the user.
         const auto stalled = keepRunning && ! attemptRunning;
 
-        if (! written && refusal == Refusal::none && keepRunning)
+        // A write error is reported as such, whatever stop came meanwhile.
+        if (! written && refusal == Refusal::none)
             return { outcome (DownloadOutcome::Kind::cannotWrite) };
 
         switch (refusal)
@@ -328,10 +450,10 @@ OzmFileDownloaderWithResume::Attempt OzmFileDownloaderWithResume::transferOnce (
                 return { outcome (DownloadOutcome::Kind::serverRefused, "more bytes than it announced") };
             case Refusal::restart:
                 // A server that ignores the range (200, also when If-Range
-                // tells it the file has changed), answers a range other than
-                // the partial file's tail of the same file, or cannot serve it
-                // (416) is asked for the whole file: appending anything else
-                // would corrupt the partial file.
+                // tells it the file has changed), answers a range of another
+                // version or other than the partial file's tail of the same
+                // file, or cannot serve it (416) is asked for the whole file:
+                // appending anything else would corrupt the partial file.
                 if (! keepRunning || ! attemptRunning)
                     return { endedIncomplete(), stalled };
 
@@ -357,15 +479,15 @@ OzmFileDownloaderWithResume::Attempt OzmFileDownloaderWithResume::transferOnce (
                 if (! accepted)
                     return { endedIncomplete(), stalled };
 
-                return ended (false, receivedData);
+                return ended (false);
             case FileTransfer::Result::complete:
-                return ended (true, receivedData);
+                return ended (true);
             case FileTransfer::Result::declined:
             case FileTransfer::Result::brokenOff:
                 break;
         }
 
-        return ended (false, receivedData);
+        return ended (false);
     }
 }
 
@@ -378,6 +500,7 @@ juce::int64 OzmFileDownloaderWithResume::startFromZero()
 
 void OzmFileDownloaderWithResume::discardPartialFile()
 {
+    // Only ever called while this download holds the partial file's lock.
     LocalFiles::removeFileOrLink (partialFile);
     ResumeIdentity::remove (partialFile);
 }
@@ -424,18 +547,34 @@ bool OzmFileDownloaderWithResume::isComplete (bool streamEndedCleanly) const
                                : streamEndedCleanly;
 }
 
-OzmFileDownloaderWithResume::Attempt OzmFileDownloaderWithResume::ended (bool streamEndedCleanly, bool receivedData)
+OzmFileDownloaderWithResume::Attempt OzmFileDownloaderWithResume::ended (bool streamEndedCleanly)
 {
     if (isComplete (streamEndedCleanly))
-        return { finish(), false, receivedData };
+        return { finish(), false };
 
-    // Bytes are missing. Unless the user (or the owner) stopped the transfer,
-    // the connection was lost and another attempt may follow.
-    return { endedIncomplete(), keepRunning.load(), receivedData };
+    // Bytes are missing, and a later attempt (perhaps after a power cut)
+    // resumes from what is kept: it goes onto the disk first.
+    waitingForDisk = true;
+    LocalFiles::syncFile (partialFile);
+    waitingForDisk = false;
+
+    // Unless the user (or the owner) stopped the transfer, the connection
+    // was lost and another attempt may follow.
+    return { endedIncomplete(), keepRunning.load() };
 }
 
 DownloadOutcome OzmFileDownloaderWithResume::finish()
 {
+    const auto size = LocalFiles::plainFileSize (partialFile);
+
+    // A partial file that has gone (its folder removed meanwhile, say) is
+    // said to be so, not taken for a damaged download.
+    if (LocalFiles::adoptable (partialFile) != LocalFiles::Adoptable::ownFile)
+    {
+        digestedBytes = -1;
+        return outcome (DownloadOutcome::Kind::partialFileGone, partialFile.getFullPathName());
+    }
+
     if (expectedDigest.has_value())
     {
         // The digest covers exactly the bytes of the partial file; should it
@@ -443,7 +582,7 @@ DownloadOutcome OzmFileDownloaderWithResume::finish()
         // the file is read back in full.
         std::optional<Sha256Digest> actual;
 
-        if (digestedBytes == LocalFiles::plainFileSize (partialFile))
+        if (digestedBytes == size)
             actual = digest.finish();
 
         digestedBytes = -1;
@@ -461,27 +600,79 @@ DownloadOutcome OzmFileDownloaderWithResume::finish()
             }
         }
 
-        const auto computed = actual.has_value();
+        if (! actual.has_value())
+            return outcome (LocalFiles::adoptable (partialFile) == LocalFiles::Adoptable::ownFile ? DownloadOutcome::Kind::cannotWrite
+                                                                                                 : DownloadOutcome::Kind::partialFileGone,
+                            partialFile.getFullPathName());
 
-        if (! computed || *actual != *expectedDigest)
+        if (*actual != *expectedDigest)
         {
             // Damaged on the way or not the file the vendor published: it is
             // never moved into place, and a new attempt starts from scratch.
             discardPartialFile();
             juce::Logger::writeToLog ("Download of " + url.toString (false) + ": SHA-256 "
-                                      + (computed ? actual->toHex() : juce::String ("not computed"))
-                                      + " instead of " + expectedDigest->toHex());
+                                      + actual->toHex() + " instead of " + expectedDigest->toHex());
             return outcome (DownloadOutcome::Kind::checksumMismatch);
         }
     }
 
-    if (! partialFile.moveFileTo (destinationFile))
+    // A file that stays in a folder the user chose is on the disk before it
+    // takes its final name, so that a power cut never leaves a
+    // finished-looking file with a hole in it there. A package moved into a
+    // folder of its own in the private download folder lives only as long as
+    // its installer, and nothing uses it after a crash: waiting for the disk
+    // there would only slow every download down to the disk's pace.
+    if (placement == Placement::underFreeName)
+    {
+        waitingForDisk = true;
+        const auto synced = LocalFiles::syncFile (partialFile);
+        waitingForDisk = false;
+
+        if (! synced)
+            return outcome (DownloadOutcome::Kind::cannotWrite);
+    }
+
+    const auto placed = placeFinishedFile();
+
+    // A complete, checked part that could not be moved stays, with its
+    // identity, for the next attempt: it is not downloaded again.
+    if (placed == juce::File())
         return outcome (DownloadOutcome::Kind::cannotMove, destinationFile.getFullPathName());
 
     ResumeIdentity::remove (partialFile);
 
     showFinished();
-    return outcome (DownloadOutcome::Kind::complete);
+    return DownloadOutcome::make (DownloadOutcome::Kind::complete, placed);
+}
+
+juce::File OzmFileDownloaderWithResume::placeFinishedFile()
+{
+    switch (placement)
+    {
+        case Placement::replace:
+            return partialFile.moveFileTo (destinationFile) ? destinationFile : juce::File();
+
+        case Placement::underFreeName:
+            return LocalFiles::moveUnderFreeName (partialFile, destinationFile.getParentDirectory(), destinationFile.getFileName());
+
+        case Placement::inFolderOfItsOwn:
+        {
+            const auto folder = DownloadFolders::createFolderOfItsOwn (destinationFile.getParentDirectory(), destinationFile.getFileName());
+
+            if (folder == juce::File())
+                return {};
+
+            const auto target = folder.getChildFile (destinationFile.getFileName());
+
+            if (LocalFiles::moveWithoutReplacing (partialFile, target))
+                return target;
+
+            folder.deleteRecursively();
+            return {};
+        }
+    }
+
+    return {};
 }
 
 DownloadOutcome OzmFileDownloaderWithResume::endedIncomplete() const

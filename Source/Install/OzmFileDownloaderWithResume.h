@@ -12,6 +12,7 @@
 #include "Network/Sha256.h"
 #include "Network/TimeLeftEstimator.h"
 #include "Install/BackgroundFileWriter.h"
+#include "Install/DownloadLock.h"
 #include "Install/DownloadOutcome.h"
 
 /**
@@ -19,19 +20,39 @@
     earlier attempt stopped, and shows the progress as a dark overlay with a
     centred progress label.
 
+    One download per file: the transfer holds the partial file's lock
+    (DownloadLock) from its first look at the partial file to its end, across
+    processes. A download that finds the lock held ends at once with
+    "This file is already being downloaded." and touches nothing.
+
     The bytes go into a partial file beside the destination (its whole name
     followed by ".part"), written on a thread of its own so that receiving
-    never waits for the disk, and without following a symbolic link: a link in
-    its place is removed. What identifies the remote file (its ETag or
+    never waits for the disk. Only a partial file (and identity file) that is
+    the user's own regular file, writable by nobody else, is ever adopted;
+    anything else in its place - another user's file, one open to others, a
+    symbolic link - is left alone and the download uses a fresh name
+    ("Setup.pkg-2.part", ...). What identifies the remote file (its ETag or
     Last-Modified date, and its total length) is kept beside the partial file
-    (ResumeIdentity). When the partial file already holds bytes of an
-    identified file, only the missing tail is asked for, with a range request
-    and If-Range; the answer is taken only when its Content-Range starts at the
-    partial file's size, ends at the last byte and gives the same total.
-    Anything else - a partial file nothing identifies, a changed file, a range
-    ignored, refused or answered differently - starts from zero. When exactly
-    the announced number of bytes has arrived the partial file is moved onto
-    the destination.
+    (ResumeIdentity).
+
+    A partial file is resumed only when the answer is surely the tail of the
+    same version of the file: the range request carries If-Range, and the 206
+    is taken only when it carries the stored validator itself (servers and
+    proxies exist that answer 206 whatever If-Range says), starts at the
+    partial file's size, ends at the last byte and gives the same total. A
+    partial file without a stored validator is resumed only when the file's
+    SHA-256 is published, which then decides. Anything else starts from zero.
+    A complete part kept from an attempt whose final move failed is checked
+    and moved without downloading it again.
+
+    Bytes count as downloaded only once the writing thread has written them.
+    The identity is on the disk (fdatasync) before any byte it vouches for is
+    written, and a partial file that an attempt leaves incomplete is on the
+    disk before any later attempt resumes from it, so a power cut cannot
+    leave a tail of another version that a later resume would trust. A
+    finished file that goes to a folder the user chose is on the disk before
+    it takes its final name. A write error ends the download with
+    "ERROR: Cannot write to temp file.", whatever stop arrives meanwhile.
 
     When the vendor published the file's SHA-256, the digest is computed as
     the bytes are written (after a resume, over the kept part first), on a
@@ -42,12 +63,19 @@
     A connection that breaks off, or stalls past the inactivity limit, is
     resumed by itself from the partial file: up to five attempts, after
     waits of 1, 2, 4, 8 and 16 seconds, with "Connection lost - retrying in
-    N s (attempt K of 5)" on the progress line. An attempt that received data
-    starts a fresh series. A stop by the user ends everything at once, also
-    during a wait. Only when the attempts are used up is the failure reported.
+    N s (attempt K of 5)" on the progress line. Only an attempt after which
+    the partial file is larger than it ever was before counts as progress and
+    starts a fresh series; five attempts in a row without progress end the
+    download. Time spent waiting for the disk never counts as silence. A stop
+    by the user ends everything at once, also during a wait.
 
     Once the rate has been measured for 3 seconds and the length is known,
     the progress line ends with the time left (" - about 4 min left").
+
+    Where the finished file goes depends on the placement: onto the
+    destination (replacing what is there), beside it under a free name
+    ("Setup (2).pkg") so that nothing already there is replaced, or into a
+    new folder of its own beside it. The outcome names the file's real place.
 
     The end of a transfer is reported once, on the downloader's thread, as a
     DownloadOutcome through onOutcome and as its status text through onStatus:
@@ -55,9 +83,11 @@
     - "ABORTED"   stopped or broken off with bytes missing;
     - "TIMEOUT"   no data for longer than the inactivity limit (15 s);
     - "ERROR: ..." the server could not be reached, answered with an HTTP
-                   error, the partial file could not be written, the
-                   finished file did not match its published digest
-                   (checksumMismatchStatus) or could not be moved into place.
+                   error, the file is already being downloaded, the partial
+                   file could not be written or vanished, the finished file
+                   did not match its published digest (checksumMismatchStatus)
+                   or could not be moved into place (it is kept, verified, for
+                   the next attempt).
     A transfer that the destruction of the downloader ends with bytes missing
     reports nothing and keeps its partial file for the next attempt.
 */
@@ -95,6 +125,22 @@ public:
         Set before StartTransfer. */
     void setAutomaticResume (const AutomaticResume::Schedule& schedule)   { retrySchedule = schedule; }
 
+    /** Where the finished file goes. */
+    enum class Placement
+    {
+        replace,            ///< onto the destination, replacing a file there
+        underFreeName,      ///< beside the partial file under the destination's name, or "Name (2).ext", ... when taken
+        inFolderOfItsOwn    ///< into a new folder of its own beside the partial file, under the destination's name
+    };
+
+    /** Set before StartTransfer; replace by default. */
+    void setPlacement (Placement newPlacement) noexcept             { placement = newPlacement; }
+
+    /** Hands over the partial file's lock, taken by the owner before it
+        placed the overlay; the transfer keeps it to its end. Set before
+        StartTransfer. */
+    void adoptLock (std::unique_ptr<DownloadLock> heldLock)         { lock = std::move (heldLock); }
+
     /** Seconds without data after which an attempt counts as stalled (15 by
         default). Set before StartTransfer. */
     void setInactivityLimit (int seconds) noexcept                  { timeoutSeconds = juce::jmax (1, seconds); }
@@ -106,11 +152,12 @@ public:
     ClickableLabelWithProgressBar& getProgressLabel() noexcept   { return *progressLabel; }
 
     const juce::File& getDestinationFile() const noexcept        { return destinationFile; }
-    const juce::File& getPartialFile() const noexcept            { return partialFile; }
 
     /** The partial file used for a destination: its whole name followed by
-        ".part" (Setup.pkg.part), so that no two destinations share one. */
-    static juce::File partialFileFor (const juce::File& destination);
+        ".part" (Setup.pkg.part), so that no two destinations share one.
+        `number` above 1 gives the fresh names used when something that is
+        not ours stands there ("Setup.pkg-2.part"). */
+    static juce::File partialFileFor (const juce::File& destination, int number = 1);
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -122,13 +169,14 @@ private:
     {
         DownloadOutcome outcome;        // what to report when no further attempt follows
         bool connectionLost = false;    // broke off, stalled or could not reconnect: worth another attempt
-        bool receivedData = false;      // bytes of the body arrived in this attempt
     };
 
     void run() override;
     DownloadOutcome transfer();
     Attempt transferOnce (bool isRetry);
-    Attempt ended (bool streamEndedCleanly, bool receivedData);
+    Attempt ended (bool streamEndedCleanly);
+    std::optional<DownloadOutcome> claimPartialFile();
+    juce::File placeFinishedFile();
     bool isComplete (bool streamEndedCleanly) const;
     DownloadOutcome finish();
     DownloadOutcome endedIncomplete() const;
@@ -145,7 +193,7 @@ private:
     std::unique_ptr<ClickableLabelWithProgressBar> progressLabel;
     const juce::URL url;
     const juce::File destinationFile;
-    const juce::File partialFile;
+    juce::File partialFile;     // chosen by the transfer thread before the transfer; read by it alone
 
     std::atomic<bool> keepRunning { false };
     std::atomic<bool> attemptRunning { false };     // cleared by the inactivity limit: this attempt has stalled
@@ -155,6 +203,7 @@ private:
     std::atomic<juce::int64> bytesDownloaded { 0 };
     std::atomic<juce::int64> bytesAtLastTick { 0 };
     std::atomic<juce::int64> expectedTotalBytes { 0 };
+    std::atomic<bool> waitingForDisk { false };
     juce::int64 reportedLength = 0;
     std::atomic<bool> lengthAnnounced { false };
     std::atomic<bool> restartEstimate { true };
@@ -177,6 +226,9 @@ private:
     BackgroundSha256 digest { 1 << 20, 8 };     // 8 MiB in flight: room for the hashing thread to fall behind for a moment
     juce::int64 digestedBytes = -1;      // bytes of the partial file handed to `digest`; -1: none
     AutomaticResume::Schedule retrySchedule;
+    juce::int64 largestPartialSize = 0;     // the largest the partial file has been: growing past it is progress
+    Placement placement = Placement::replace;
+    std::unique_ptr<DownloadLock> lock;
 
     // Used by the display (message thread) alone.
     TimeLeftEstimator timeLeft;

@@ -105,7 +105,8 @@ bool ResumeIdentity::write (const juce::File& partialFile) const
 
     LocalFiles::Writer out (file, LocalFiles::Writer::Mode::createNew);
     const auto text = (juce::String (totalLength) + "\n" + validator + "\n").toStdString();
-    return out.isOpen() && out.write (text.data(), text.size());
+    // On the disk before the bytes it vouches for are written.
+    return out.isOpen() && out.write (text.data(), text.size()) && out.sync();
 }
 
 void ResumeIdentity::remove (const juce::File& partialFile)

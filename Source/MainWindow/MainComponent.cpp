@@ -3,6 +3,7 @@
 #include "App/SettingsFile.h"
 #include "Catalogue/KeptCatalogue.h"
 #include "Install/DownloadCompletion.h"
+#include "Install/DownloadFolders.h"
 #include "Install/DownloadMessages.h"
 #include "Platform/Platform.h"
 #include "Resources/EmbeddedResources.h"
@@ -625,16 +626,20 @@ void MainComponent::StartDownload (int index)
 
     textRequest = std::make_unique<AsyncHttpStringGet> (counterAddress + entry.DIDN, [] (const juce::String&) {}, 2);
 
+    // The temporary folder is shared with every user: downloads go to this
+    // user's private folder inside it.
+    const auto inTemporaryFolder = juce::File (downloadFolder) == juce::File (temporaryFolderPath());
+    const auto folder = inTemporaryFolder ? DownloadFolders::privateDownloadFolder() : juce::File (downloadFolder);
+
     // A name that would leave the download folder or replace a hidden file is refused.
     const auto fileName = DownloadCompletion::fileNameFromAddress (entry.FileURL);
-    const auto destination = fileName.isNotEmpty() ? juce::File (downloadFolder).getChildFile (fileName) : juce::File();
+    const auto destination = fileName.isNotEmpty() && folder != juce::File() ? folder.getChildFile (fileName) : juce::File();
 
     DownloadSession::Context context;
     context.overlayParent = ui.get();
     context.dialog = dialog.get();
     context.runInstallerSwitch = [this] { return isInstallSwitchOn(); };
-
-    const auto inTemporaryFolder = juce::File (downloadFolder) == juce::File (temporaryFolderPath());
+    context.folderUnavailable = folder == juce::File();
     context.expectedDigest = publishedDigestOf (entry.SHA256, entry.title);
     auto* session = sessions.add (new DownloadSession (entry, destination, inTemporaryFolder, std::move (context)));
 

@@ -91,7 +91,7 @@ public:
     const juce::OwnedArray<DownloadSession>& getSessions() const noexcept { return sessions; }
     OzmFileDownloaderWithResume* getDownloader() const       { return sessions.isEmpty() ? nullptr : sessions.getLast()->getDownloader(); }
     const juce::String& getDownloadFolder() const noexcept   { return downloadFolder; }
-    juce::String getDownloadedFilePath() const               { return sessions.isEmpty() ? juce::String() : sessions.getLast()->getDestination().getFullPathName(); }
+    juce::String getDownloadedFilePath() const               { return sessions.isEmpty() ? juce::String() : sessions.getLast()->getDeliveredFile().getFullPathName(); }
     const juce::String& getAutoInstallName() const noexcept  { return autoInstallName; }
     const juce::String& getSettingsFolder() const noexcept   { return settingsFolder; }
     const juce::Array<AppInfo>& getInstalledApps() const     { return installedApps; }

@@ -32,6 +32,7 @@ void BlockWorker::beginWork (std::function<bool()> step, bool failedFromTheStart
     std::unique_lock<std::mutex> guard (lock);
     dropQueuedWork (guard);
     failed = failedFromTheStart;
+    bytesProcessed = 0;
 
     if (! failed)
         firstStep = std::move (step);
@@ -54,7 +55,9 @@ bool BlockWorker::addBytes (const void* data, size_t size)
         if (filling < 0)
         {
             std::unique_lock<std::mutex> guard (lock);
+            feederWaiting = true;
             changed.wait (guard, [this] { return failed || ! free.empty(); });
+            feederWaiting = false;
 
             if (failed)
                 return false;
@@ -121,7 +124,9 @@ bool BlockWorker::finishWork()
         changed.notify_all();
     }
 
+    feederWaiting = true;
     changed.wait (guard, [this] { return isIdle(); });
+    feederWaiting = false;
     return ! failed;
 }
 
@@ -222,6 +227,8 @@ void BlockWorker::run()
 
             if (! done)
                 failed = true;
+            else if (! skip)
+                bytesProcessed += (juce::int64) blocks[(size_t) index].used;
 
             blocks[(size_t) index].used = 0;
             free.push_back (index);

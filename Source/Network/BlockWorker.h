@@ -70,6 +70,15 @@ protected:
     /** True while the work is being abandoned: a long first step should end early. */
     bool isAbandoning() const noexcept  { return abandonRequested; }
 
+    /** Bytes of the work begun last that processBlock() has taken without a
+        failure. Any thread may read it. */
+    juce::int64 getBytesProcessed() const noexcept  { return bytesProcessed; }
+
+    /** True while addBytes() or finishWork() waits for the worker (every
+        block is queued, or the last ones are being processed). Any thread may
+        read it. */
+    bool isFeederWaiting() const noexcept  { return feederWaiting; }
+
     /** Processes one block, on the worker thread. Returning false fails the work. */
     virtual bool processBlock (const juce::uint8* data, size_t size) = 0;
 
@@ -98,6 +107,8 @@ private:
     bool failed = false;
     bool exitRequested = false;
     std::atomic<bool> abandonRequested { false };
+    std::atomic<juce::int64> bytesProcessed { 0 };
+    std::atomic<bool> feederWaiting { false };
 
     bool working = false;               // used by the feeding thread alone
 

@@ -33,10 +33,14 @@ namespace
         return marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
     }
 
-    /** Walks the marker segments up to the first start-of-frame. The walk is
-        strict: a segment must be followed directly by the next marker (fill
-        bytes allowed), so no decoder that tolerates stray bytes can find a
-        different frame header than this one. */
+    /** Finds the first frame header as libjpeg does, so that the header
+        check refuses nothing the decoder would decode: bytes that are no
+        marker where one should begin are skipped up to the next 0xff (stray
+        bytes between segments, which libjpeg skips with a warning), as are
+        fill bytes and stuffed zeros; every segment but a frame header is
+        skipped by its length. Anything libjpeg stops at (a second start of
+        picture, picture data or the end before a frame header, a segment
+        longer than the data) gives no header. */
     Header readJpeg (const juce::uint8* p, size_t size) noexcept
     {
         if (size < 4 || p[0] != 0xff || p[1] != 0xd8)
@@ -46,21 +50,28 @@ namespace
 
         for (;;)
         {
-            if (pos >= size || p[pos] != 0xff)
-                return {};
+            // The next marker: anything up to an 0xff, fill bytes, then a
+            // marker code other than a stuffed zero.
+            int marker = 0;
 
-            while (pos < size && p[pos] == 0xff)
-                ++pos;
+            while (marker == 0)
+            {
+                while (pos < size && p[pos] != 0xff)
+                    ++pos;
 
-            if (pos >= size)
-                return {};
+                while (pos < size && p[pos] == 0xff)
+                    ++pos;
 
-            const int marker = p[pos++];
+                if (pos >= size)
+                    return {};
+
+                marker = p[pos++];
+            }
 
             if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7))
                 continue;   // markers without a segment
 
-            if (marker == 0x00 || marker == 0xd8 || marker == 0xd9 || marker == 0xda)
+            if (marker == 0xd8 || marker == 0xd9 || marker == 0xda)
                 return {};  // no frame header before the picture data
 
             if (size - pos < 2)
@@ -68,7 +79,7 @@ namespace
 
             const auto length = (size_t) bigEndian16 (p + pos);
 
-            if (length < 2 || length > size - pos)
+            if (length > size - pos)
                 return {};
 
             if (isStartOfFrame (marker))
@@ -80,7 +91,8 @@ namespace
                 return { Format::jpeg, bigEndian16 (p + pos + 5), bigEndian16 (p + pos + 3) };
             }
 
-            pos += length;
+            // libjpeg skips what a length below 2 leaves, nothing.
+            pos += juce::jmax ((size_t) 2, length);
         }
     }
 

@@ -19,6 +19,12 @@ namespace PictureData
 /** The largest width and height decoded. */
 constexpr int maximumSide = 4096;
 
+/** Raised whenever the decoders come to refuse pictures they took before
+    (such as pictures whose data ends early), so that what was made from a
+    kept picture under the older rules is not trusted without checking the
+    picture again. */
+constexpr int rulesVersion = 2;
+
 /** The formats understood. */
 enum class Format { unknown, png, jpeg, gif };
 
@@ -32,11 +38,15 @@ struct Header
     bool isDecodable() const noexcept;
 };
 
-/** Reads the format, width and height from the start of the data. A header
-    that is cut short, damaged or ambiguous gives Format::unknown. */
+/** Reads the format, width and height from the start of the data, as the
+    decoder of the format finds them: it refuses nothing that decoder would
+    decode. A header that is cut short or damaged gives Format::unknown. */
 Header readHeader (const void* data, size_t numBytes) noexcept;
 
 /** Decodes the data when its header is decodable; otherwise, or when the
-    decoder fails, a null image. */
+    decoder refuses it, a null image. Refused: damaged data and data that
+    ends before its picture does, never shown partly grey or transparent.
+    A GIF gives its first frame as viewers compose it, a CMYK or YCCK JPEG
+    its colours in RGB. */
 juce::Image decode (const void* data, size_t numBytes);
 }

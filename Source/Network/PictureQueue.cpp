@@ -79,10 +79,12 @@ namespace
         return "prepared:" + address;
     }
 
-    /** What ties kept prepared bytes to the picture they were made from. */
+    /** What ties kept prepared bytes to the picture they were made from, and
+        to the rules that picture passed: bytes prepared from a picture that
+        passed older rules are not used, so the picture is checked again. */
     juce::String sourceDigestOf (const juce::MemoryBlock& picture)
     {
-        return Sha256::of (picture.getData(), picture.getSize()).toHex();
+        return Sha256::of (picture.getData(), picture.getSize()).toHex() + "/" + juce::String (PictureData::rulesVersion);
     }
 }
 

@@ -30,8 +30,11 @@ class PictureCache;
     If-Modified-Since) whether it has changed. A 304, no usable answer or an
     error keeps it; a new picture that decodes replaces it in the cache and is
     handed over a second time (Picture::replacesKept). A kept picture goes
-    through the same size limit and header check as one from the network, and
-    one that fails them is forgotten and fetched afresh.
+    through the same size limit, header check and decoder as one from the
+    network (what `prepare` kept of it stands in for decoding only while the
+    decoders' rules are those it was made under), and one that fails them is
+    forgotten and fetched afresh without validators, so that no 304 can keep
+    it. Only pictures that decode are kept.
 
     Create, use and destroy it on the message thread. clear() and the
     destructor abandon every request at once: a detached thread still busy

@@ -6,4 +6,13 @@
 namespace Platform
 {
 void runWebViewHelperIfAsked (int, char*[]) {}
+
+void calmWebViewThreads() {}
+
+// The view runs in this process: there is no pipe to a helper.
+void withoutBrokenPipeSignal (const std::function<void()>& f)
+{
+    if (f != nullptr)
+        f();
+}
 }

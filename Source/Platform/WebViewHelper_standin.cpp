@@ -2,10 +2,14 @@
 
 #include "Platform/Platform.h"
 
+#include <cerrno>
 #include <csignal>
+#include <ctime>
+#include <pthread.h>
 #include <cstdio>
 #include <cstring>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace juce { int juce_gtkWebkitMain (int argc, const char* argv[]); }
@@ -41,5 +45,54 @@ void runWebViewHelperIfAsked (int argc, char* argv[])
     std::fflush (stdout);
     std::fflush (stderr);
     ::_exit (status);
+}
+
+void calmWebViewThreads()
+{
+    // The framework's relay thread polls its pipe with a zero time-out, so it
+    // never sleeps. At the lowest priority (nice 19, set per thread on this
+    // system) it still relays at once when the processor is free, and yields
+    // it to everything else when it is not.
+    const juce::File tasks ("/proc/self/task");
+
+    for (const auto& entry : juce::RangedDirectoryIterator (tasks, false, "*", juce::File::findDirectories))
+    {
+        const auto task = entry.getFile();
+
+        if (task.getChildFile ("comm").loadFileAsString().trim() != "Webview")
+            continue;
+
+        const auto tid = task.getFileName().getIntValue();
+
+        if (tid > 0)
+            ::setpriority (PRIO_PROCESS, (id_t) tid, 19);
+    }
+}
+
+void withoutBrokenPipeSignal (const std::function<void()>& f)
+{
+    if (f == nullptr)
+        return;
+
+    sigset_t brokenPipe, previous, pending;
+    sigemptyset (&brokenPipe);
+    sigaddset (&brokenPipe, SIGPIPE);
+
+    // A signal that was already waiting is not this call's to take.
+    sigpending (&pending);
+    const bool waitingBefore = sigismember (&pending, SIGPIPE) == 1;
+
+    pthread_sigmask (SIG_BLOCK, &brokenPipe, &previous);
+    f();
+
+    sigpending (&pending);
+
+    if (! waitingBefore && sigismember (&pending, SIGPIPE) == 1)
+    {
+        const timespec noWait {};
+        while (sigtimedwait (&brokenPipe, nullptr, &noWait) < 0 && errno == EINTR) {}
+    }
+
+    pthread_sigmask (SIG_SETMASK, &previous, nullptr);
 }
 }

@@ -56,6 +56,72 @@ void PluginUI::OzmTabbedComponent::currentTabChanged (int newCurrentTabIndex, co
         onCurrentTabChanged (newCurrentTabIndex, newCurrentTabName);
 }
 
+namespace
+{
+/** A tab button that measures its title once for each bar depth: the tab bar
+    asks every button for its length whenever a tab is added. */
+class MeasuredTabButton : public juce::TabBarButton
+{
+public:
+    using juce::TabBarButton::TabBarButton;
+
+    int getBestTabLength (int depth) override
+    {
+        if (depth != measuredDepth || getButtonText() != measuredText)
+        {
+            measuredLength = juce::TabBarButton::getBestTabLength (depth);
+            measuredDepth = depth;
+            measuredText = getButtonText();
+        }
+
+        return measuredLength;
+    }
+
+    void lookAndFeelChanged() override
+    {
+        measuredDepth = -1;
+        juce::TabBarButton::lookAndFeelChanged();
+    }
+
+private:
+    int measuredDepth = -1, measuredLength = 0;
+    juce::String measuredText;
+};
+}
+
+juce::TabBarButton* PluginUI::OzmTabbedComponent::createTabButton (const juce::String& tabName, int)
+{
+    return new MeasuredTabButton (tabName, getTabbedButtonBar());
+}
+
+void PluginUI::OzmTabbedComponent::appendTab (const juce::String& tabName, juce::Colour tabColour, juce::Component* content)
+{
+    const juce::ScopedValueSetter<bool> appendingTab (appending, true);
+    addTab (tabName, tabColour, content, false);
+}
+
+void PluginUI::OzmTabbedComponent::resized()
+{
+    // Every page takes the same place, which does not depend on the number of
+    // tabs (every other change of size or border lays out all pages): a page
+    // appended to laid-out pages takes the first one's place.
+    const int numTabs = getNumTabs();
+
+    if (appending && numTabs > 1)
+    {
+        auto* first = getTabContentComponent (0);
+        auto* newest = getTabContentComponent (numTabs - 1);
+
+        if (first != nullptr && newest != nullptr)
+        {
+            newest->setBounds (first->getBounds());
+            return;
+        }
+    }
+
+    juce::TabbedComponent::resized();
+}
+
 //==============================================================================
 PluginUI::ClickableLabel::ClickableLabel (const juce::String& componentName, const juce::String& labelText)
     : juce::Label (componentName, labelText)
@@ -178,7 +244,7 @@ void PluginUI::buildPanel (const juce::XmlElement& panelElement)
 
     auto* panel = lists.panels.add (std::make_unique<juce::Component> (panelElement.getStringAttribute ("ID")));
     panel->setDescription ("Panel: " + name);
-    tabs.addTab (name, UIDescription::parseColour (panelElement.getStringAttribute ("Color", "0xFF202020")), panel, false);
+    tabs.appendTab (name, UIDescription::parseColour (panelElement.getStringAttribute ("Color", "0xFF202020")), panel);
 
     const auto background = panelElement.getStringAttribute ("Background", "0xFF000000");
 
@@ -480,6 +546,18 @@ void PluginUI::reportValueChange (const juce::String& componentID, double value)
         onValueChange (productCode, componentID, value);
 }
 
+bool PluginUI::claimWebView() noexcept
+{
+    if (budget == nullptr)
+        budget = std::make_shared<BuildBudget>();
+
+    if (budget->webViews >= maxWebViews)
+        return false;
+
+    ++budget->webViews;
+    return true;
+}
+
 void PluginUI::reportBuildProblem (const BuildProblem& problem)
 {
     if (onBuildProblem != nullptr)
@@ -497,6 +575,7 @@ juce::String PluginUI::BuildProblem::describe() const
         case Kind::missingResource:    return control + "missing resource '" + resource + "'";
         case Kind::unreadableResource: return control + "unreadable picture '" + resource + "'";
         case Kind::refusedInclude:     return control + "'" + resource + "' would include itself";
+        case Kind::tooManyWebViews:    return control + "more than " + juce::String (maxWebViews) + " web views";
         case Kind::refusedPicture:     return control + "picture '" + resource + "' refused: " + detail;
         case Kind::unreadableFont:     return control + "'" + resource + "' is no font";
         case Kind::unreadableSvg:      return control + "SVG '" + resource + "' not loaded: " + detail;

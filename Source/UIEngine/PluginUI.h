@@ -56,7 +56,20 @@ public:
         /** Returns the content component of the first tab with exactly this name, or null. */
         juce::Component* getTabContentComponentByTabName (const juce::String& tabName);
 
+        /** Adds a tab at the end. Only the new tab's page is placed; the pages
+            before it keep their places, and each tab button measures its
+            title once, so that n tabs are added in time linear in n rather
+            than laying out every earlier tab again with each one. */
+        void appendTab (const juce::String& tabName, juce::Colour tabColour, juce::Component* content);
+
         void currentTabChanged (int newCurrentTabIndex, const juce::String& newCurrentTabName) override;
+        void resized() override;
+
+    protected:
+        juce::TabBarButton* createTabButton (const juce::String& tabName, int tabIndex) override;
+
+    private:
+        bool appending = false;
     };
 
     //==============================================================================
@@ -125,7 +138,8 @@ public:
             unreadableSvg,        ///< a named SVG document is refused or cannot be read
             unreadableInclude,    ///< an included description is no usable description
             includeLimit,         ///< an include beyond the depth or number of included files
-            controlLimit          ///< controls beyond the number one description may build
+            controlLimit,         ///< controls beyond the number one description may build
+            tooManyWebViews       ///< a web view beyond maxWebViews in one description
         };
 
         Kind kind;
@@ -145,6 +159,10 @@ public:
         }
     };
 
+    /** The most web views one description builds, its included descriptions
+        counted with it: each runs a browser in processes of its own. Further
+        ones are reported (tooManyWebViews) and not created. */
+    static constexpr int maxWebViews = 4;
     /** The widest and highest a description, or any control, is built. */
     static constexpr int maximumSide = 4096;
 
@@ -262,6 +280,11 @@ public:
         could not be built, in document order; included engines report here too. */
     std::function<void (const BuildProblem& problem)> onBuildProblem;
 
+    /** Counts one more web view for the description being built (its included
+        descriptions share the count); false, counting nothing, once
+        maxWebViews have been built. */
+    bool claimWebView() noexcept;
+
     /** Reports a problem through onBuildProblem (when set). */
     void reportBuildProblem (const BuildProblem& problem);
 
@@ -275,6 +298,7 @@ private:
     {
         int includedFiles = 0;
         int controls = 0;
+        int webViews = 0;
         bool controlLimitReported = false;
         std::map<std::pair<const void*, size_t>, DescriptionFiles::Picture> pictures;
     };

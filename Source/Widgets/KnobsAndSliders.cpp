@@ -1,5 +1,7 @@
 #include "Widgets/KnobsAndSliders.h"
 
+#include "Widgets/OzmDropShadower.h"
+
 #include <cmath>
 
 #include "Widgets/WidgetMouse.h"
@@ -320,7 +322,9 @@ void ImgVerticalSlider::setBackgroundImage (const juce::Image& newBackground)
 
 void ImgVerticalSlider::setThumbShadow (juce::Colour colour, int radius, juce::Point<int> offset)
 {
-    thumbShadow = juce::DropShadow (colour, juce::jmax (1, radius), offset);
+    // The same bounds as a shadow component's: the blur's cost grows with its radius.
+    thumbShadow = juce::DropShadow (colour, juce::jlimit (1, OzmDropShadower::maxRadius, radius),
+                                    OzmDropShadower::limitOffset (offset));
     thumbShadowBaseOffset = offset.y;
     thumbShadowEnabled = true;
     repaint();

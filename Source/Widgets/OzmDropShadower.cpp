@@ -3,10 +3,11 @@
 OzmDropShadower::OzmDropShadower (juce::Component& targetComponent, juce::Colour colour, int radius,
                                   juce::Point<int> offset, juce::Path path)
     : shadowColour (colour),
-      shadowRadius (juce::jmax (0, radius)),
-      shadowOffset (offset),
+      shadowRadius (limitRadius (radius, targetComponent.getBounds())),
+      shadowOffset (limitOffset (offset)),
       target (&targetComponent),
       targetOutline (std::move (path)),
+      requestedRadius (juce::jmax (0, radius)),
       outlineIsTargetBounds (targetOutline.isEmpty())
 {
     // The shadow is decoration only: clicks on its margin belong to whatever
@@ -25,6 +26,17 @@ OzmDropShadower::~OzmDropShadower()
 {
     if (auto* t = target.getComponent())
         t->removeComponentListener (this);
+}
+
+int OzmDropShadower::limitRadius (int radius, juce::Rectangle<int> targetBounds) noexcept
+{
+    const auto longerSide = juce::jmax (targetBounds.getWidth(), targetBounds.getHeight());
+    return juce::jlimit (0, juce::jmin (maxRadius, juce::jmax (minimumRadiusLimit, longerSide)), radius);
+}
+
+juce::Point<int> OzmDropShadower::limitOffset (juce::Point<int> offset) noexcept
+{
+    return { juce::jlimit (-maxOffset, maxOffset, offset.x), juce::jlimit (-maxOffset, maxOffset, offset.y) };
 }
 
 juce::Rectangle<int> OzmDropShadower::getShadowBoundsFor (juce::Rectangle<int> targetBounds, int radius,
@@ -87,11 +99,17 @@ void OzmDropShadower::updateParent()
 }
 
 //==============================================================================
-void OzmDropShadower::componentMovedOrResized (juce::Component&, bool, bool wasResized)
+void OzmDropShadower::componentMovedOrResized (juce::Component& c, bool, bool wasResized)
 {
+    // A size change may change the radius allowed, and with it where the
+    // outline lies in the shadow.
+    const auto radius = limitRadius (requestedRadius, c.getBounds());
+    const bool radiusChanged = radius != shadowRadius;
+    shadowRadius = radius;
+
     updateBounds();
 
-    if (wasResized && outlineIsTargetBounds)
+    if (radiusChanged || (wasResized && outlineIsTargetBounds))
         updatePath();
 }
 

@@ -9,7 +9,10 @@
 
     The shadower keeps itself in place: it follows the control's moves and size
     changes, shows and hides with it, and paints nothing once the control is
-    gone. It never takes mouse clicks, so a click on its margin reaches whatever
+    gone. The blur costs time in proportion to its area times its radius, so
+    the radius is held to maxRadius and to the control's longer side (at least
+    minimumRadiusLimit), and the offset to maxOffset on each axis: a shadow
+    asked for with radius 5,000 is painted with radius 32. It never takes mouse clicks, so a click on its margin reaches whatever
     lies below. It does not own the control; the control does not own it.
 */
 class OzmDropShadower : public juce::Component,
@@ -20,8 +23,10 @@ public:
 
         @param target  the control; it must already have a parent
         @param colour  shadow colour
-        @param radius  blur radius in pixels (negative counts as 0)
-        @param offset  displacement of the shadow from the control
+        @param radius  blur radius in pixels (negative counts as 0; held to
+                       limitRadius for the control's present size)
+        @param offset  displacement of the shadow from the control (held to
+                       maxOffset on each axis)
         @param path    the control's outline in its own coordinates; when empty,
                        the control's bounding rectangle is used
     */
@@ -34,6 +39,23 @@ public:
     */
     static juce::Rectangle<int> getShadowBoundsFor (juce::Rectangle<int> targetBounds, int radius,
                                                    juce::Point<int> offset);
+
+    /** The largest blur radius painted, whatever the control's size. */
+    static constexpr int maxRadius = 32;
+
+    /** A small control may still have a shadow of this radius. */
+    static constexpr int minimumRadiusLimit = 4;
+
+    /** The largest displacement of a shadow from its control, on each axis. */
+    static constexpr int maxOffset = 256;
+
+    /** The radius painted for a requested radius under a control of this size:
+        at least 0, at most maxRadius and at most the control's longer side (or
+        minimumRadiusLimit, when that is larger). */
+    static int limitRadius (int requestedRadius, juce::Rectangle<int> targetBounds) noexcept;
+
+    /** The offset held to maxOffset on each axis. */
+    static juce::Point<int> limitOffset (juce::Point<int> offset) noexcept;
 
     /** The control the shadow belongs to, or null once it has been deleted. */
     juce::Component* getTarget() const noexcept { return target.getComponent(); }
@@ -59,6 +81,7 @@ private:
 
     juce::Component::SafePointer<juce::Component> target;
     juce::Path targetOutline;
+    int requestedRadius = 0;
     bool outlineIsTargetBounds = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OzmDropShadower)

@@ -14,7 +14,7 @@ float OzmRealisticLED::getClampedBrightness() const noexcept
 
 int OzmRealisticLED::getGlowRadius() const noexcept
 {
-    return (int) ((float) getWidth() * 0.25f * getClampedBrightness());
+    return juce::jmin (maxGlowRadius, (int) ((float) getWidth() * 0.25f * getClampedBrightness()));
 }
 
 juce::Colour OzmRealisticLED::getLampColour() const noexcept

@@ -13,7 +13,13 @@ class OzmRealisticLED : public juce::Component
 public:
     OzmRealisticLED();
 
-    /** Radius of the glow around the lamp for the present width and brightness. */
+    /** The largest glow radius: the blur costs time in proportion to its area
+        times its radius, so a lamp thousands of pixels wide glows no wider
+        than this. */
+    static constexpr int maxGlowRadius = 32;
+
+    /** Radius of the glow around the lamp for the present width and
+        brightness (a quarter of the width at full brightness), at most maxGlowRadius. */
     int getGlowRadius() const noexcept;
 
     /** The colour the lamp body is filled with: ledColour at the present brightness. */

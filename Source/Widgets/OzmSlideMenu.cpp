@@ -172,7 +172,10 @@ void OzmSlideMenu::addMenuItem (const juce::String& text, int id, const juce::St
     }
 
     panel.addAndMakeVisible (entry);
-    layoutEntries();
+
+    // Only the new entry is placed: the ones before it keep their places, so
+    // adding n entries costs n steps, not n squared.
+    layoutEntry (entries.size() - 1);
 }
 
 void OzmSlideMenu::setMenuColour (juce::Colour colour)
@@ -197,9 +200,14 @@ juce::Rectangle<int> OzmSlideMenu::getEntryBounds (int entryIndex) const
 void OzmSlideMenu::layoutEntries()
 {
     for (int i = 0; i < entries.size(); ++i)
+        layoutEntry (i);
+}
+
+void OzmSlideMenu::layoutEntry (int index)
+{
+    if (auto* entry = entries[index])
     {
-        auto* entry = entries.getUnchecked (i);
-        entry->setBounds (getEntryBounds (i));
+        entry->setBounds (getEntryBounds (index));
         entry->setBorderSize ({ 0, 5, 0, 5 });
         entry->setFont (juce::Font (limitedFontHeight (0.6f * (float) itemHeight)));
     }

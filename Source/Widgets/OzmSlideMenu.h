@@ -167,6 +167,7 @@ public:
 private:
     void startClosing();
     void layoutEntries();
+    void layoutEntry (int index);
     void highlightEntryUnderMouse();
     juce::Image makeBlurredBackground();
 

@@ -1,5 +1,7 @@
 #include "Widgets/OzmTableList.h"
 
+#include <limits>
+
 #include "Widgets/ColourContrast.h"
 
 namespace
@@ -45,6 +47,7 @@ void OzmTableList::EditableTextCustomComponent::editorShown (juce::TextEditor* e
 //==============================================================================
 OzmTableList::OzmTableList()
 {
+    table.setHeader (std::make_unique<ColumnHeader>());
     table.setModel (this);
     addAndMakeVisible (table);
 
@@ -121,8 +124,39 @@ void OzmTableList::addColumn (const juce::String& title, int width, bool sortabl
     if (sortable)
         flags |= juce::TableHeaderComponent::sortable;
 
-    table.getHeader().addColumn (title, id, w, w, w, flags);
+    getColumnHeader().appendColumn (title, id, w, flags);
     columnSpecs.add ({ id, tooltip, columnReadOnly });
+}
+
+OzmTableList::ColumnHeader& OzmTableList::getColumnHeader()
+{
+    return static_cast<ColumnHeader&> (table.getHeader());
+}
+
+void OzmTableList::ColumnHeader::appendColumn (const juce::String& title, int columnId, int width, int flags)
+{
+    appendedWidth = (flags & visible) != 0 ? width : 0;
+    addColumn (title, columnId, width, width, width, flags);
+    appendedWidth = -1;
+}
+
+void OzmTableList::ColumnHeader::resized()
+{
+    const int numChildren = getNumChildComponents();
+
+    // While a column is appended, the columns before it are where they were:
+    // only the new one, the last child, is placed.
+    if (appendedWidth >= 0 && numChildren > 0)
+    {
+        // Widths are held below 2^31 together, as the framework sums them in an int.
+        const auto width = juce::jmin (appendedWidth, std::numeric_limits<int>::max() - columnsRight);
+        getChildComponent (numChildren - 1)->setBounds (columnsRight, 0, width, getHeight());
+        columnsRight += width;
+        return;
+    }
+
+    juce::TableHeaderComponent::resized();
+    columnsRight = numChildren > 0 ? getChildComponent (numChildren - 1)->getRight() : 0;
 }
 
 void OzmTableList::ShowEditField (int columnId, int row, const juce::String& text)
@@ -176,6 +210,10 @@ juce::Colour OzmTableList::getCellTextColour (bool rowSelected)
 
 const OzmTableList::colExtraSpecsStruct* OzmTableList::findColumnSpec (int columnId) const
 {
+    // Columns are numbered from 1 in the order they are added.
+    if (juce::isPositiveAndBelow (columnId - 1, columnSpecs.size()) && columnSpecs.getReference (columnId - 1).columnId == columnId)
+        return &columnSpecs.getReference (columnId - 1);
+
     for (auto& extra : columnSpecs)
         if (extra.columnId == columnId)
             return &extra;

@@ -134,6 +134,22 @@ public:
     void itemDropped (const SourceDetails&) override {}
 
 private:
+    /** The table's header. Adding a column places that column alone after the
+        ones before it, where the framework's header lays out every column
+        again, so that a table of n columns is built in n steps, not n squared. */
+    class ColumnHeader : public juce::TableHeaderComponent
+    {
+    public:
+        void appendColumn (const juce::String& title, int columnId, int width, int flags);
+        void resized() override;
+
+    private:
+        int appendedWidth = -1;   // the width of the column being appended, or -1
+        int columnsRight = 0;     // right edge of the last column placed
+    };
+
+    ColumnHeader& getColumnHeader();
+
     void timerCallback() override;
     juce::Colour getBackground() const;
     const colExtraSpecsStruct* findColumnSpec (int columnId) const;

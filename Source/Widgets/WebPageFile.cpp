@@ -1,6 +1,9 @@
 #include "Widgets/WebPageFile.h"
 
+#include <climits>
+#include <cstdlib>
 #include <map>
+#include <sys/stat.h>
 
 #include "Platform/Platform.h"
 
@@ -22,9 +25,43 @@ bool isSafeName (const juce::String& name)
         && ! juce::File::isAbsolutePath (name);
 }
 
-juce::File defaultResourceFolder()
+namespace
 {
-    return juce::File::getCurrentWorkingDirectory().getChildFile ("../../Source/Resources");
+/** The real path of a file or folder, symbolic links resolved, or empty. */
+juce::String realPathOf (const juce::File& f)
+{
+    char resolved[PATH_MAX];
+
+    if (::realpath (f.getFullPathName().toRawUTF8(), resolved) == nullptr)
+        return {};
+
+    return juce::String::fromUTF8 (resolved);
+}
+
+/** The bytes of a regular file, read up to the limit: empty when it is no
+    regular file or turns out larger. A file that grows while it is read is
+    caught by what is read, not by what its size said before. */
+juce::MemoryBlock readRegularFile (const juce::String& path)
+{
+    struct stat info {};
+
+    if (::stat (path.toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode) || info.st_size > maxFileBytes)
+        return {};
+
+    juce::FileInputStream in { juce::File (path) };
+
+    if (! in.openedOk())
+        return {};
+
+    juce::MemoryBlock data;
+    juce::MemoryOutputStream out (data, false);
+
+    if (out.writeFromInputStream (in, maxFileBytes + 1) > maxFileBytes)
+        return {};
+
+    out.flush();
+    return data;
+}
 }
 
 juce::MemoryBlock fileToData (const juce::String& name, const ResourceLookup& lookup, const juce::File& resourceFolder)
@@ -43,14 +80,18 @@ juce::MemoryBlock fileToData (const juce::String& name, const ResourceLookup& lo
             return size <= maxFileBytes ? juce::MemoryBlock (data, (size_t) size) : juce::MemoryBlock();
     }
 
-    const auto file = resourceFolder.getChildFile (name);
-
-    if (! file.existsAsFile() || file.getSize() > maxFileBytes)
+    // Only the folder the caller named, never anything outside it: a link
+    // inside the folder that points elsewhere is not followed out.
+    if (resourceFolder == juce::File())
         return {};
 
-    juce::MemoryBlock data;
-    file.loadFileAsData (data);
-    return data.getSize() <= (size_t) maxFileBytes ? data : juce::MemoryBlock();
+    const auto folder = realPathOf (resourceFolder);
+    const auto file = realPathOf (resourceFolder.getChildFile (name));
+
+    if (folder.isEmpty() || file.isEmpty() || ! file.startsWith (folder.trimCharactersAtEnd ("/") + "/"))
+        return {};
+
+    return readRegularFile (file);
 }
 
 //==============================================================================
@@ -61,10 +102,17 @@ bool isSpace (juce::juce_wchar c) noexcept
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 
+/** One attribute of a tag: the index ranges of its name and of its value
+    (without quotes; empty when it has none). */
+struct Attribute
+{
+    int nameStart, nameEnd, valueStart, valueEnd;
+};
+
 /** Reads a tag's attributes from index i (just after its name) up to its ">",
-    reporting each src value; returns the index after the tag. */
-int scanImgAttributes (const juce::String& page, const juce::juce_wchar* text, int length, int i,
-                       juce::Array<PictureReference>& found)
+    handing each to found; returns the index after the tag. */
+template <typename Found>
+int scanAttributes (const juce::juce_wchar* text, int length, int i, Found&& found)
 {
     while (i < length)
     {
@@ -82,15 +130,17 @@ int scanImgAttributes (const juce::String& page, const juce::juce_wchar* text, i
         while (i < length && ! isSpace (text[i]) && text[i] != '=' && text[i] != '>' && text[i] != '/')
             ++i;
 
-        const auto name = page.substring (nameStart, i);
-
+        const int nameEnd = i;
         int j = i;
 
         while (j < length && isSpace (text[j]))
             ++j;
 
         if (j >= length || text[j] != '=')
-            continue;   // an attribute without a value
+        {
+            found (Attribute { nameStart, nameEnd, nameEnd, nameEnd });   // an attribute without a value
+            continue;
+        }
 
         i = j + 1;
 
@@ -120,11 +170,29 @@ int scanImgAttributes (const juce::String& page, const juce::juce_wchar* text, i
             valueEnd = i;
         }
 
-        if (name.equalsIgnoreCase ("src") && valueEnd > valueStart)
-            found.add ({ valueStart, valueEnd - valueStart, page.substring (valueStart, valueEnd) });
+        found (Attribute { nameStart, nameEnd, valueStart, valueEnd });
     }
 
     return i;
+}
+
+/** True when the tag named at index i (just after its "<") is name, in any letter case. */
+bool isTagNamed (const juce::juce_wchar* text, int length, int i, const char* name)
+{
+    int k = 0;
+
+    for (; name[k] != 0; ++k)
+        if (i + k >= length || juce::CharacterFunctions::toLowerCase (text[i + k]) != (juce::juce_wchar) name[k])
+            return false;
+
+    return i + k == length || isSpace (text[i + k]) || text[i + k] == '/' || text[i + k] == '>';
+}
+
+/** The text of an index range of a UTF-32 page. */
+juce::String textOf (const juce::juce_wchar* text, int start, int end)
+{
+    return juce::String (juce::CharPointer_UTF32 (reinterpret_cast<const juce::CharPointer_UTF32::CharType*> (text + start)),
+                         (size_t) juce::jmax (0, end - start));
 }
 }
 
@@ -139,18 +207,20 @@ juce::Array<PictureReference> findPictureReferences (const juce::String& page)
 
     int i = 0;
 
-    while (i + 4 <= length)
+    while (i < length)
     {
-        const bool isImgTag = text[i] == '<'
-                           && (text[i + 1] == 'i' || text[i + 1] == 'I')
-                           && (text[i + 2] == 'm' || text[i + 2] == 'M')
-                           && (text[i + 3] == 'g' || text[i + 3] == 'G')
-                           && (i + 4 == length || isSpace (text[i + 4]) || text[i + 4] == '/' || text[i + 4] == '>');
-
-        if (isImgTag)
-            i = scanImgAttributes (page, text, length, i + 4, found);
+        if (text[i] == '<' && isTagNamed (text, length, i + 1, "img"))
+        {
+            i = scanAttributes (text, length, i + 4, [&] (const Attribute& a)
+            {
+                if (textOf (text, a.nameStart, a.nameEnd).equalsIgnoreCase ("src") && a.valueEnd > a.valueStart)
+                    found.add ({ a.valueStart, a.valueEnd - a.valueStart, textOf (text, a.valueStart, a.valueEnd) });
+            });
+        }
         else
+        {
             ++i;
+        }
     }
 
     return found;
@@ -181,11 +251,19 @@ juce::String inlinePictures (const juce::String& page, const std::function<juce:
     if (references.isEmpty())
         return page;
 
+    // Positions are indices of characters: the pieces are cut from a UTF-32
+    // copy, each in time of its own length.
+    const auto utf32 = page.toUTF32();
+    const auto* text = utf32.getAddress();
+    const int length = (int) utf32.length();
+
     // A picture named several times is read and encoded once.
-    std::map<juce::String, juce::String> uris;
+    struct Uri { juce::String text; juce::int64 length = 0; };
+    std::map<juce::String, Uri> uris;
 
     juce::String result;
     result.preallocateBytes (page.getNumBytesAsUTF8());
+    juce::int64 resultLength = 0;
     int copiedUpTo = 0;
 
     for (auto& reference : references)
@@ -194,20 +272,125 @@ juce::String inlinePictures (const juce::String& page, const std::function<juce:
 
         if (it == uris.end())
         {
-            it = uris.emplace (reference.source, hasPictureEnding (reference.source) && dataFor != nullptr
-                                                     ? dataUriFor (reference.source, dataFor (reference.source))
-                                                     : juce::String()).first;
+            Uri uri;
+
+            if (hasPictureEnding (reference.source) && dataFor != nullptr)
+            {
+                uri.text = dataUriFor (reference.source, dataFor (reference.source));
+                uri.length = uri.text.length();
+            }
+
+            it = uris.emplace (reference.source, std::move (uri)).first;
         }
 
-        if (it->second.isEmpty())
+        if (it->second.text.isEmpty())
             continue;
 
-        result << page.substring (copiedUpTo, reference.start) << it->second;
+        // A page that has grown big enough takes no more pictures (nor reads them).
+        const auto before = (juce::int64) (reference.start - copiedUpTo);
+
+        if (resultLength + before + it->second.length > maxPageBytes)
+            break;
+
+        result << textOf (text, copiedUpTo, reference.start) << it->second.text;
+        resultLength += before + it->second.length;
         copiedUpTo = reference.start + reference.length;
     }
 
-    result << page.substring (copiedUpTo);
+    result << textOf (text, copiedUpTo, length);
     return result;
+}
+
+juce::String confinePage (const juce::String& page)
+{
+    const auto utf32 = page.toUTF32();
+    const auto* text = utf32.getAddress();
+    const int length = (int) utf32.length();
+
+    // Where the policy goes: after a leading doctype, so that the page keeps
+    // its standards mode, otherwise first of all. What comes before it is
+    // only white space and the doctype, which load nothing.
+    int insertAt = 0;
+    {
+        int i = 0;
+
+        while (i < length && (isSpace (text[i]) || text[i] == 0xfeff))
+            ++i;
+
+        if (i + 9 <= length && textOf (text, i, i + 9).equalsIgnoreCase ("<!doctype"))
+        {
+            while (i < length && text[i] != '>')
+                ++i;
+
+            insertAt = juce::jmin (length, i + 1);
+        }
+    }
+
+    juce::String result;
+    result.preallocateBytes (page.getNumBytesAsUTF8() + 512);
+    result << textOf (text, 0, insertAt)
+           << "<meta charset=\"utf-8\">"
+           << "<meta http-equiv=\"Content-Security-Policy\" content=\"" << contentSecurityPolicy << "\">";
+
+    // Every meta refresh is disarmed: its http-equiv attribute gets another name.
+    int copiedUpTo = insertAt;
+    int i = insertAt;
+
+    while (i < length)
+    {
+        if (text[i] != '<' || ! isTagNamed (text, length, i + 1, "meta"))
+        {
+            ++i;
+            continue;
+        }
+
+        juce::Array<Attribute> httpEquiv;
+        bool refresh = false;
+
+        i = scanAttributes (text, length, i + 5, [&] (const Attribute& a)
+        {
+            if (textOf (text, a.nameStart, a.nameEnd).equalsIgnoreCase ("http-equiv"))
+            {
+                httpEquiv.add (a);
+                refresh = refresh || textOf (text, a.valueStart, a.valueEnd).trim().equalsIgnoreCase ("refresh");
+            }
+        });
+
+        if (! refresh)
+            continue;
+
+        for (auto& a : httpEquiv)
+        {
+            result << textOf (text, copiedUpTo, a.nameStart) << "data-disarmed-";
+            copiedUpTo = a.nameStart;
+        }
+    }
+
+    result << textOf (text, copiedUpTo, length);
+    return result;
+}
+
+Navigation classifyNavigation (const juce::String& url, const juce::File& pageFile)
+{
+    const auto trimmed = url.trim();
+
+    if (trimmed == "about:blank")
+        return Navigation::allow;
+
+    if (trimmed.startsWithIgnoreCase ("http://") || trimmed.startsWithIgnoreCase ("https://"))
+        return Navigation::openInBrowser;
+
+    // The page itself, or a place in it ("#part"), and nothing else.
+    if (trimmed.startsWithIgnoreCase ("file:") && pageFile != juce::File())
+    {
+        const auto withoutPlace = trimmed.upToFirstOccurrenceOf ("#", false, false)
+                                         .upToFirstOccurrenceOf ("?", false, false);
+
+        if (juce::URL (withoutPlace).getLocalFile() == pageFile)
+            return Navigation::allow;
+    }
+
+    return Navigation::refuse;
 }
 
 juce::String withCrLfLineEnds (const juce::String& text)
@@ -242,14 +425,18 @@ juce::String withCrLfLineEnds (const juce::String& text)
     return out.toUTF8();
 }
 
-juce::File writePage (const juce::String& text, const juce::File& folder)
+juce::File writePage (const juce::String& text, const juce::File& folder, const juce::File& replacing)
 {
     if (! Platform::createPrivateFolder (folder, juce::File::getSpecialLocation (juce::File::tempDirectory)))
         return {};
 
-    const auto page = folder.getChildFile (juce::Uuid().toString() + ".html");
+    // A view that shows a new page keeps its one file: the old content is
+    // replaced, no file is added.
+    const auto page = replacing != juce::File() && replacing.getParentDirectory() == folder
+                          ? replacing
+                          : folder.getChildFile (juce::Uuid().toString() + ".html");
 
-    if (! page.create())
+    if (! page.existsAsFile() && ! page.create())
         return page;
 
     juce::TemporaryFile temporary (page);
@@ -272,7 +459,8 @@ juce::File writePage (const juce::String& text, const juce::File& folder)
     return page;
 }
 
-juce::File makePageFile (const juce::String& name, const ResourceLookup& lookup, const juce::File& resourceFolder)
+juce::File makePageFile (const juce::String& name, const ResourceLookup& lookup, const juce::File& resourceFolder,
+                         const juce::File& replacing)
 {
     auto data = fileToData (name, lookup, resourceFolder);
     const auto size = (int) data.getSize();
@@ -286,6 +474,6 @@ juce::File makePageFile (const juce::String& name, const ResourceLookup& lookup,
         return fileToData (source, lookup, resourceFolder);
     });
 
-    return writePage (page, juce::File (getTempPath()));
+    return writePage (confinePage (page), juce::File (getTempPath()), replacing);
 }
 }

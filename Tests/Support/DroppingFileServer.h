@@ -15,8 +15,9 @@
 namespace TestSupport
 {
 /**
-    Serves one file at "/file" on loopback, honouring "Range: bytes=N-", and
-    misbehaves as a plan says: each response can be cut after some bytes (the
+    Serves one file at "/file" on loopback with a strong ETag, as real
+    servers do, honouring "Range: bytes=N-", and misbehaves as a plan says:
+    each response can ignore the range, be cut after some bytes (the
     connection then ends with bytes missing), go silent at the cut, or be
     throttled. Every request is recorded with its time and Range header, and
     every cut with its time, so that tests can see how long a client waited
@@ -32,7 +33,11 @@ public:
         bool stallAtCut = false;        // at the cut, go silent until released instead of closing
         bool announceLength = true;     // false: chunked, no Content-Length
         int bytesPerSecond = 0;         // 0: as fast as possible
+        bool ignoreRange = false;       // answer a range with 200 and the whole file
     };
+
+    /** The ETag every response carries. */
+    static constexpr const char* eTag = "\"dropping-file-1\"";
 
     struct Request
     {
@@ -95,10 +100,14 @@ private:
         const auto size = (juce::int64) content.getSize();
         juce::int64 start = 0;
         std::smatch match;
+        const auto first = std::regex_match (range, match, std::regex (R"(bytes=(\d+)-)")) ? std::stoll (match[1].str()) : -1;
+        const auto p = plan != nullptr ? plan (number, juce::jmax ((juce::int64) 0, (juce::int64) first)) : Plan {};
 
-        if (std::regex_match (range, match, std::regex (R"(bytes=(\d+)-)")))
+        res.set_header ("ETag", eTag);
+
+        if (first >= 0 && ! p.ignoreRange)
         {
-            start = std::stoll (match[1].str());
+            start = first;
             res.status = 206;
             res.set_header ("Content-Range", "bytes " + std::to_string (start) + "-"
                                                  + std::to_string (size - 1) + "/" + std::to_string (size));
@@ -108,7 +117,6 @@ private:
             res.status = 200;
         }
 
-        const auto p = plan != nullptr ? plan (number, start) : Plan {};
         const auto* data = static_cast<const char*> (content.getData()) + start;
         const auto length = size - start;
 

@@ -9,7 +9,11 @@
 #   extended    - "Search", "Extended mode", a name, Return: the results page;
 #                 a click on the first link, Return: that file is downloaded;
 #   extra       - SHOW EXTRA, an entry of the extra-file list, DOWNLOAD, Return:
-#                 that file is downloaded and opened.
+#                 that file is downloaded and opened;
+#   twice       - the first tile clicked and confirmed again while the first
+#                 installer runs: the second download gets a package of its
+#                 own, and the first installer's package stays unchanged until
+#                 that installer has ended.
 # Screenshots of each step go to the screenshot folder.
 #
 # Usage: search_window_test.sh <Tarnwick> <service url> <screenshot folder> <case>
@@ -25,19 +29,27 @@ unset XDG_CONFIG_HOME TARNWICK_HELPDESK_URL
 
 # The stand-in opener: one line per call with the number of arguments, the
 # first one and the checksum of the file it names, written in one piece once
-# the checksum is known.
+# the checksum is known. With OPENER_SECONDS it then lasts that long, as an
+# installer does, and adds a line "after" with the file's checksum at its end.
 record="$work/opened.txt"
 cat > "$work/opener.sh" <<OPENER
 #!/bin/sh
 sum=-
 [ -f "\$1" ] && sum=\$(sha256sum "\$1" | cut -d' ' -f1)
 printf '%s\t%s\t%s\n' "\$#" "\$1" "\$sum" >> "$record"
+if [ "\${OPENER_SECONDS:-0}" -gt 0 ]; then
+    sleep "\$OPENER_SECONDS"
+    sum=-
+    [ -f "\$1" ] && sum=\$(sha256sum "\$1" | cut -d' ' -f1)
+    printf 'after\t%s\t%s\n' "\$1" "\$sum" >> "$record"
+fi
 OPENER
 chmod +x "$work/opener.sh"
 export TARNWICK_OPEN_COMMAND="$work/opener.sh"
 
 start_x11_session || fail "no X session"
 
+[ "$case_name" = twice ] && export OPENER_SECONDS=10
 "$app" &
 app_pid=$!
 # The program's window: the one of that name that has its full size (the
@@ -79,11 +91,13 @@ same_area() {   # same_area shotA shotB WxH+X+Y
 expect_opened() {
     local file="$1" seconds="${2:-60}" sum expected
     for _ in $(seq 1 $((seconds * 10))); do
-        sum=$(awk -F'\t' -v path="$TMPDIR/$file" '$2 == path { s = $3 } END { print s }' "$record" 2>/dev/null)
+        # Each download arrives in a folder of its own in the user's private folder.
+        sum=$(awk -F'\t' -v pre="$TMPDIR/Tarnwick-$(id -u)/" -v name="/$file" \
+                  '$1 != "after" && index($2, pre) == 1 && substr($2, length($2) - length(name) + 1) == name { s = $3 } END { print s }' "$record" 2>/dev/null)
         [ -n "$sum" ] && break
         sleep 0.1
     done
-    [ -n "$sum" ] || fail "the opener never received $TMPDIR/$file ($(cat "$record" 2>/dev/null))"
+    [ -n "$sum" ] || fail "the opener never received $file in $TMPDIR/Tarnwick-$(id -u) ($(cat "$record" 2>/dev/null))"
     expected=$(curl -sf "${site}files/$file" | sha256sum | cut -d' ' -f1)
     [ "$sum" = "$expected" ] || fail "$file arrived with checksum $sum, the service has $expected"
 }
@@ -157,6 +171,38 @@ case "$case_name" in
         shot extra-question
         key Return
         expect_opened "Halcyon-II_2023_Edition_Manual.pdf"
+        ;;
+
+    twice)
+        click_at 172 200 0.8
+        key Return
+        expect_opened "Halcyon-II_2023_Edition.pkg"
+        first=$(awk -F'\t' '$1 != "after" { print $2; exit }' "$record")
+        # The same tile again while the first installer runs.
+        click_at 172 200 0.8
+        shot twice-question
+        key Return
+        for _ in $(seq 1 600); do
+            [ "$(awk -F'\t' '$1 != "after"' "$record" | wc -l)" -ge 2 ] && break
+            sleep 0.1
+        done
+        second=$(awk -F'\t' '$1 != "after" { p = $2 } END { print p }' "$record")
+        [ -n "$second" ] && [ "$second" != "$first" ] || fail "the second download was not given a package of its own: $(cat "$record")"
+        expect_opened "Halcyon-II_2023_Edition.pkg"
+        # The first installer's package, looked at when that installer ends.
+        for _ in $(seq 1 300); do
+            grep -q "^after	$first	" "$record" && break
+            sleep 0.1
+        done
+        expected=$(curl -sf "${site}files/Halcyon-II_2023_Edition.pkg" | sha256sum | cut -d' ' -f1)
+        grep -q "^after	$first	$expected\$" "$record" || fail "the first installer's package changed while it ran: $(cat "$record")"
+        # Each folder goes once its own installer has ended.
+        for _ in $(seq 1 100); do
+            [ -e "$(dirname "$first")" ] || break
+            sleep 0.1
+        done
+        [ -e "$(dirname "$first")" ] && fail "the first package's folder was not deleted after its installer"
+        [ -f "$second" ] || fail "the second package was deleted with the first one's folder"
         ;;
 
     *) fail "unknown case $case_name" ;;

@@ -105,10 +105,18 @@ struct SpecialTypes : ControlFactory
         keyboard.setLowestVisibleKey (60);
     }
 
-    /** CustomWebBrowser: a web view showing a page from the description's resources. */
+    /** CustomWebBrowser: a web view showing a page from the description's
+        resources. A description builds at most PluginUI::maxWebViews of them;
+        the view starts its browser once it is shown, not here. */
     static void buildCustomWebBrowser (PluginUI& engine, const ControlSpec& param, const juce::XmlElement* typeElement)
     {
         jassert (typeElement != nullptr);
+
+        if (! engine.claimWebView())
+        {
+            engine.reportBuildProblem ({ PluginUI::BuildProblem::Kind::tooManyWebViews, param.id, param.type, {} });
+            return;
+        }
 
         auto browser = std::make_unique<OzmCustomWebBrowser>();
         browser->resourceLookup = engine.resourceLookup;
