@@ -9,7 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
     xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core openbox wmctrl
     nginx-light curl zip unzip libxml2-utils time bc xdg-utils
-    libwebkit2gtk-4.0-dev libgtk-3-dev libssl-dev libexpat1-dev libpng-dev libjpeg-dev
+    libwebkit2gtk-4.0-dev libgtk-3-dev libssl-dev libexpat1-dev libfreetype-dev libpng-dev libjpeg-dev
     clang libclang-rt-14-dev
     python3 python3-pil python3-png   # reference decoders of the picture conformance test
 )
