@@ -279,6 +279,43 @@ TEST_F (PictureQueueTest, ClearingOrDestroyingWhileDecodingEndsAtOnceAndReportsN
     }
 }
 
+TEST_F (PictureQueueTest, AQueueTakenDownWhilePreparingKeepsNothingMore)
+{
+    // A window closed while a picture is being prepared: the request's thread
+    // goes on by itself, but nothing more reaches the cache, whose folder may
+    // be gone with its owner.
+    TestSupport::TempFolder folder;
+    auto cache = std::make_shared<PictureCache> (folder.getFile());
+    std::atomic<bool> entered { false }, release { false }, left { false };
+
+    const auto keptFiles = [&] { return folder.getFile().findChildFiles (juce::File::findFiles, true).size(); };
+
+    auto fetch = std::make_unique<CachedFetch> (cache, http.url ("/changing.png"),
+        [&] (PictureQueue::Picture& picture)
+        {
+            entered = true;
+
+            while (! release)
+                std::this_thread::sleep_for (std::chrono::milliseconds (5));
+
+            juce::MemoryOutputStream out;
+            juce::PNGImageFormat().writeImageToStream (picture.picture, out);
+            picture.kept = out.getMemoryBlock();
+            left = true;
+        },
+        [] (PictureQueue::Picture& picture) { picture.prepared = picture.picture; });
+
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return entered.load(); }, 10000));
+    const auto before = keptFiles();
+
+    fetch.reset();
+    release = true;
+
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return left.load(); }, 10000));
+    TestSupport::pumpFor (500);
+    EXPECT_EQ (keptFiles(), before);
+}
+
 TEST_F (PictureQueueTest, KeptPicturesAreRevalidatedAndCheckedLikeFetchedOnes)
 {
     TestSupport::TempFolder folder;

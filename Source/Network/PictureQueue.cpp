@@ -208,7 +208,7 @@ void PictureQueue::startWaitingRequests()
                 {
                     prepareFunction (*shown);
 
-                    if (restoreFunction != nullptr && shown->kept.getSize() > 0)
+                    if (restoreFunction != nullptr && shown->kept.getSize() > 0 && ! current->request->isCancelled())
                         pictureCache->store (preparedEntryFor (address), shown->kept, sourceDigest, {});
                 }
 
@@ -242,8 +242,16 @@ void PictureQueue::startWaitingRequests()
             // Set when a new picture is kept: what prepare keeps of it is kept too.
             juce::String keptSourceDigest;
 
+            // A request abandoned by its queue (a view taken down, a window
+            // closed) stores nothing more: its owner may be gone, and with it
+            // the folder the cache was set up for.
+            const auto abandoned = [&] { return current->request->isCancelled(); };
+
             const auto keep = [&]
             {
+                if (abandoned())
+                    return;
+
                 pictureCache->store (address, response.body, response.eTag, response.lastModified);
 
                 if (restoreFunction != nullptr)
@@ -263,7 +271,8 @@ void PictureQueue::startWaitingRequests()
                 {
                     // The same bytes (a server without validators): kept with
                     // whatever validators came with them.
-                    pictureCache->store (address, response.body, response.eTag, response.lastModified);
+                    if (! abandoned())
+                        pictureCache->store (address, response.body, response.eTag, response.lastModified);
                 }
                 else if (isNew)
                 {
@@ -294,7 +303,7 @@ void PictureQueue::startWaitingRequests()
             {
                 prepareFunction (picture);
 
-                if (keptSourceDigest.isNotEmpty() && picture.kept.getSize() > 0)
+                if (keptSourceDigest.isNotEmpty() && picture.kept.getSize() > 0 && ! abandoned())
                     pictureCache->store (preparedEntryFor (address), picture.kept, keptSourceDigest, {});
             }
 
