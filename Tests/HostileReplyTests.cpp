@@ -42,6 +42,16 @@ std::string pngDeclaring (juce::uint32 width, juce::uint32 height)
     return data;
 }
 
+/** The largest buffer the kernel gives a TCP socket of one direction
+    ("tcp_rmem" or "tcp_wmem"); 8 MiB when the system does not say. */
+size_t largestSocketBuffer (const char* name)
+{
+    const auto sizes = juce::StringArray::fromTokens (
+        juce::File ("/proc/sys/net/ipv4").getChildFile (name).loadFileAsString(), true);
+    const auto largest = sizes.size() == 3 ? sizes[2].getLargeIntValue() : 0;
+    return largest > 0 ? (size_t) largest : (size_t) 8 * 1024 * 1024;
+}
+
 class HostileReplyTest  : public ::testing::Test
 {
 protected:
@@ -171,7 +181,13 @@ TEST_F (HostileReplyTest, AnEndlessBodyStopsAtTheLimitAndTheReadingEnds)
     const size_t sentThen = endlessBytesSent;
     std::this_thread::sleep_for (std::chrono::milliseconds (300));
     EXPECT_EQ ((size_t) endlessBytesSent, sentThen);
-    EXPECT_LT (sentThen, DetachedWebRequest::catalogueLimit + 8 * 1024 * 1024);
+
+    // What the server could hand over beyond the limit is what the kernel
+    // holds for a loopback connection that nobody reads any more: the
+    // receiving socket's buffer, which grows up to tcp_rmem's largest size
+    // (32 MiB on some machines), and the sending socket's.
+    EXPECT_LT (sentThen, DetachedWebRequest::catalogueLimit + largestSocketBuffer ("tcp_rmem")
+                             + largestSocketBuffer ("tcp_wmem") + 1024 * 1024);
 }
 
 TEST_F (HostileReplyTest, AnEndlessCatalogueReportsOnlyTheTimeout)
