@@ -13,6 +13,7 @@
 #include "Network/TimeLeftEstimator.h"
 #include "DroppingFileServer.h"
 #include "MessageLoop.h"
+#include "StatusLog.h"
 #include "TempFolder.h"
 
 TEST (AutomaticResume, TheProgramWaitsOneTwoFourEightAndSixteenSeconds)
@@ -211,37 +212,7 @@ juce::MemoryBlock readFile (const juce::File& file)
     return block;
 }
 
-/** Collects the statuses a downloader reports on its thread. */
-class StatusLog
-{
-public:
-    std::function<void (const juce::String&)> callback()
-    {
-        return [this] (const juce::String& status)
-        {
-            const std::lock_guard<std::mutex> lock (mutex);
-            statuses.add (status);
-        };
-    }
-
-    juce::StringArray get()
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        return statuses;
-    }
-
-    /** Runs the message loop until a status arrives; returns it, or "(none)". */
-    juce::String waitForStatus (int timeoutMs = 20000)
-    {
-        TestSupport::pumpUntil ([this] { return ! get().isEmpty(); }, timeoutMs);
-        const auto all = get();
-        return all.isEmpty() ? juce::String ("(none)") : all[0];
-    }
-
-private:
-    std::mutex mutex;
-    juce::StringArray statuses;
-};
+using TestSupport::StatusLog;
 
 struct ResumeFixture
 {

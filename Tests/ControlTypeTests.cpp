@@ -3,6 +3,8 @@
 // program's own embedded description.
 
 #include <gtest/gtest.h>
+
+#include "TestPictures.h"
 #include "TestResources.h"
 #include <BinaryData.h>
 #include <cstring>
@@ -39,11 +41,7 @@ juce::String control (const juce::String& id, const juce::String& type, const ju
 
 juce::MemoryBlock pngOfSize (int width, int height)
 {
-    juce::Image image (juce::Image::ARGB, width, height, true);
-    juce::Graphics (image).fillAll (juce::Colours::orange);
-    juce::MemoryOutputStream out;
-    juce::PNGImageFormat().writeImageToStream (image, out);
-    return out.getMemoryBlock();
+    return TestSupport::pngOfSize (width, height, juce::Colours::orange);
 }
 
 struct ValueEvent

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestPictures.h"
+
 #include <cstring>
 #include <sys/stat.h>
 
@@ -17,13 +19,7 @@
 
 namespace
 {
-juce::MemoryBlock pngOfSize (int width, int height)
-{
-    juce::Image image (juce::Image::ARGB, width, height, true);
-    juce::MemoryOutputStream out;
-    juce::PNGImageFormat().writeImageToStream (image, out);
-    return out.getMemoryBlock();
-}
+using TestSupport::pngOfSize;
 
 DescriptionFiles::Svg readSvg (const juce::String& text)
 {

@@ -13,6 +13,7 @@
 #include "Install/ResumeIdentity.h"
 #include "DroppingFileServer.h"
 #include "MessageLoop.h"
+#include "StatusLog.h"
 #include "TempFolder.h"
 
 // One download per file across threads and processes, download folders of the
@@ -50,36 +51,7 @@ uid_t ownerOf (const juce::File& file)
 /** Another user's number, for files planted by "someone else" (needs root to chown). */
 constexpr uid_t otherUser = 54321;
 
-/** Collects the statuses a downloader reports on its thread. */
-class StatusLog
-{
-public:
-    std::function<void (const juce::String&)> callback()
-    {
-        return [this] (const juce::String& status)
-        {
-            const std::lock_guard<std::mutex> lock (mutex);
-            statuses.add (status);
-        };
-    }
-
-    juce::StringArray get()
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        return statuses;
-    }
-
-    juce::String waitForStatus (int timeoutMs = 20000)
-    {
-        TestSupport::pumpUntil ([this] { return ! get().isEmpty(); }, timeoutMs);
-        const auto all = get();
-        return all.isEmpty() ? juce::String ("(none)") : all[0];
-    }
-
-private:
-    std::mutex mutex;
-    juce::StringArray statuses;
-};
+using TestSupport::StatusLog;
 
 /** A downloader of the dropping server's file into a folder, with its own status log. */
 struct Download

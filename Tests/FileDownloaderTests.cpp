@@ -12,6 +12,7 @@
 #include "Install/OzmFileDownloaderWithResume.h"
 #include "Install/ResumeIdentity.h"
 #include "MessageLoop.h"
+#include "StatusLog.h"
 #include "TempFolder.h"
 #include "TestHttpServer.h"
 
@@ -235,43 +236,7 @@ private:
     TestSupport::TestHttpServer http;
 };
 
-/** Collects the statuses a downloader reports on its thread. */
-class StatusLog
-{
-public:
-    std::function<void (const juce::String&)> callback()
-    {
-        return [this] (const juce::String& status)
-        {
-            const std::lock_guard<std::mutex> lock (mutex);
-            statuses.add (status);
-        };
-    }
-
-    juce::StringArray get()
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        return statuses;
-    }
-
-    void clear()
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        statuses.clear();
-    }
-
-    /** Runs the message loop until a status arrives; returns it, or "(none)". */
-    juce::String waitForStatus (int timeoutMs = 10000)
-    {
-        TestSupport::pumpUntil ([this] { return ! get().isEmpty(); }, timeoutMs);
-        const auto all = get();
-        return all.isEmpty() ? juce::String ("(none)") : all[0];
-    }
-
-private:
-    std::mutex mutex;
-    juce::StringArray statuses;
-};
+using TestSupport::StatusLog;
 
 class FileDownloaderTest : public ::testing::Test
 {

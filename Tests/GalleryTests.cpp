@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestPictures.h"
+
 #include "MessageLoop.h"
 #include "TempFolder.h"
 #include "Catalogue/SafeXml.h"
@@ -23,13 +25,7 @@ juce::String labelDescription (const juce::String& text, const juce::String& ext
            + extra + "</Panel></MainWindow></Product>";
 }
 
-juce::MemoryBlock pngOfSize (int width, int height)
-{
-    juce::Image image (juce::Image::ARGB, width, height, true);
-    juce::MemoryOutputStream out;
-    juce::PNGImageFormat().writeImageToStream (image, out);
-    return out.getMemoryBlock();
-}
+using TestSupport::pngOfSize;
 
 class GalleryTest : public ::testing::Test
 {

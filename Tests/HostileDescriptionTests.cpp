@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestPictures.h"
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -45,11 +47,7 @@ namespace
 //==============================================================================
 juce::MemoryBlock pngOfSize (int width, int height)
 {
-    juce::Image image (juce::Image::ARGB, width, height, true);
-    juce::Graphics (image).fillAll (juce::Colours::orange);
-    juce::MemoryOutputStream out;
-    juce::PNGImageFormat().writeImageToStream (image, out);
-    return out.getMemoryBlock();
+    return TestSupport::pngOfSize (width, height, juce::Colours::orange);
 }
 
 juce::MemoryBlock jpegOfSize (int width, int height)
@@ -202,20 +200,25 @@ void backgroundClaimingHugeSize (CaseFolder& c)
     c.writeDescription ({}, "Name='Hostile' Width='400' Height='300'", "Background='wall.png'");
 }
 
+/** A description of one HtmlView that shows the case's page.html. */
+void writeHtmlViewOfPage (CaseFolder& c)
+{
+    c.writeDescription (CaseFolder::parameter ("text_Page", "HtmlView", "<HtmlView src='page.html'/>",
+                                               "PosX='0' PosY='0' Width='380' Height='280'"));
+}
+
 void htmlPictureClaimingHugeSize (CaseFolder& c)
 {
     c.write ("huge.png", pngClaiming (50000, 50000));
     c.write ("page.html", "<p>before</p><img src=\"huge.png\"><p>after</p>");
-    c.writeDescription (CaseFolder::parameter ("text_Page", "HtmlView", "<HtmlView src='page.html'/>",
-                                               "PosX='0' PosY='0' Width='380' Height='280'"));
+    writeHtmlViewOfPage (c);
 }
 
 void htmlPictureTwoBillionWide (CaseFolder& c)
 {
     c.write ("dot.png", pngOfSize (8, 8));
     c.write ("page.html", "<img src=\"dot.png\" width=\"2000000000\"><p>after</p>");
-    c.writeDescription (CaseFolder::parameter ("text_Page", "HtmlView", "<HtmlView src='page.html'/>",
-                                               "PosX='0' PosY='0' Width='380' Height='280'"));
+    writeHtmlViewOfPage (c);
 }
 
 //==============================================================================
@@ -413,16 +416,14 @@ void htmlPictureFromTheWorkingFolder (CaseFolder& c)
 {
     // canary.png is in the working folder only.
     c.write ("page.html", "<img src=\"canary.png\"><img src=\"../outside/canary.png\"><p>text</p>");
-    c.writeDescription (CaseFolder::parameter ("text_Page", "HtmlView", "<HtmlView src='page.html'/>",
-                                               "PosX='0' PosY='0' Width='380' Height='280'"));
+    writeHtmlViewOfPage (c);
 }
 
 void htmlPictureBesideTheDescription (CaseFolder& c)
 {
     c.write ("beside.png", pngOfSize (20, 20));
     c.write ("page.html", "<img src=\"beside.png\"><p>text</p>");
-    c.writeDescription (CaseFolder::parameter ("text_Page", "HtmlView", "<HtmlView src='page.html'/>",
-                                               "PosX='0' PosY='0' Width='380' Height='280'"));
+    writeHtmlViewOfPage (c);
 }
 
 void theHtmlPictureIsShown (GalleryComponent& gallery, const CaseFolder&)

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "TestPictures.h"
 #include <BinaryData.h>
 #include <map>
 #include <vector>
@@ -40,13 +42,7 @@ juce::String textButtonParameter (const juce::String& id, const juce::String& la
     return "<Parameter ID='" + id + "' Type='TextButton' " + layout + "><TextButton " + buttonAttributes + "/></Parameter>";
 }
 
-juce::MemoryBlock pngOfSize (int width, int height)
-{
-    juce::Image image (juce::Image::ARGB, width, height, true);
-    juce::MemoryOutputStream out;
-    juce::PNGImageFormat().writeImageToStream (image, out);
-    return out.getMemoryBlock();
-}
+using TestSupport::pngOfSize;
 
 /** The release of a press at (1, 1) of the component, at pos, with the released button in mods. */
 juce::MouseEvent mouseUpOn (juce::Component& component,

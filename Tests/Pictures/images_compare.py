@@ -3,8 +3,8 @@
 decoders (the decode_pictures tool) and compares what comes out:
 
   PNG   with two independent reference decoders, Pillow and the pure-Python
-        PNG reader (python3-png); where the two disagree, the format's own
-        specification decides, and the table below says which one follows it;
+        PNG reader (python3-png); where the two disagree, the PNG
+        standard decides, and the table below says which one follows it;
   JPEG  with Pillow;
   GIF   with the expected first frame that the GIF suite gives for each case;
 
@@ -38,9 +38,9 @@ from PIL import Image
 MAXIMUM_SIDE = 4096
 
 # PNG files whose two references disagree, the one that follows the PNG
-# specification, and why.
+# standard, and why.
 PNG_DISAGREEMENTS = {
-    # A 4-bit grey picture with a tRNS grey value: the PNG specification compares
+    # A 4-bit grey picture with a tRNS grey value: the PNG standard compares
     # the value with the sample before any scaling; Pillow scales the samples
     # to 8 bits first and so misses the transparent pixels.
     "tbbn0g04.png": ("pypng", "tRNS grey matched at the picture's own bit depth"),
