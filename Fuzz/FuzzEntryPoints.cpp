@@ -2,7 +2,7 @@
 
 #include "Catalogue/Catalogue.h"
 #include "Catalogue/InstalledAppScanner.h"
-#include "Catalogue/SafeXml.h"
+#include "Common/SafeXml.h"
 #include "Network/PictureData.h"
 #include "UIEngine/LayoutExpression.h"
 #include "UIEngine/UIDescription.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 #include "Catalogue/Catalogue.h"
-#include "Catalogue/SafeXml.h"
+#include "Common/SafeXml.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 
 #include "MessageLoop.h"
 #include "TempFolder.h"
-#include "Catalogue/SafeXml.h"
+#include "Common/SafeXml.h"
 #include "Gallery/GalleryComponent.h"
 #include "Gallery/GalleryResources.h"
 #include "UIEngine/ControlFactory.h"

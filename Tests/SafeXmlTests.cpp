@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Catalogue/SafeXml.h"
+#include "Common/SafeXml.h"
 
 // The one parser for XML from outside the program: the shapes that once got
 // past a screening in front of the framework's recursive parser, entity

@@ -1,6 +1,6 @@
 #include "App/SettingsFile.h"
 
-#include "Catalogue/SafeXml.h"
+#include "Common/SafeXml.h"
 
 namespace SettingsFile
 {

@@ -1,5 +1,5 @@
 #include "Catalogue/Catalogue.h"
-#include "Catalogue/SafeXml.h"
+#include "Common/SafeXml.h"
 #include "UIEngine/UIDescription.h"
 
 namespace Catalogue

@@ -1,5 +1,5 @@
 #include "Catalogue/InstalledAppScanner.h"
-#include "Catalogue/SafeXml.h"
+#include "Common/SafeXml.h"
 
 namespace InstalledAppScanner
 {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Catalogue/SafeXml.h"
+#include "Common/SafeXml.h"
 #include "Platform/Platform.h"
 #include "UIEngine/UIDescription.h"
 

@@ -3,7 +3,7 @@
 #include <map>
 #include <vector>
 
-#include "Catalogue/SafeXml.h"
+#include "Common/SafeXml.h"
 #include "Network/PictureData.h"
 #include "Platform/Platform.h"
 

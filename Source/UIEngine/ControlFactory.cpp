@@ -5,7 +5,7 @@
 
 #include "UIEngine/ControlTypes/ControlTypes.h"
 #include "UIEngine/PluginUI.h"
-#include "Catalogue/SafeXml.h"
+#include "Common/SafeXml.h"
 #include "Resources/DescriptionFiles.h"
 #include "Widgets/OzmDropShadower.h"
 

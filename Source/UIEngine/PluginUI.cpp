@@ -9,7 +9,7 @@
 #include "UIEngine/ControlTypes/ControlTypes.h"
 #include "UIEngine/LayoutExpression.h"
 #include "UIEngine/UIDescription.h"
-#include "Catalogue/SafeXml.h"
+#include "Common/SafeXml.h"
 #include "Resources/DescriptionFiles.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "Catalogue/SafeXml.h"
+#include "Common/SafeXml.h"
 
 #include <expat.h>
 #include <cstring>
