@@ -7,9 +7,16 @@
 #   service.sh url   <port> <state-dir>     prints the service's address
 # The state folder holds everything the service generates and writes: the
 # content (made once, and again when the generator changes), the nginx
-# configuration, its pid file, temporary files and logs (logs/access.log is the
-# download counter; logs/counter.log lists only the counter requests).
+# configuration, the pid files, temporary files and logs (logs/access.log is
+# the download counter; logs/counter.log lists only the counter requests).
 # "start" is idempotent: a running service on the same port is left as it is.
+#
+# nginx runs in the foreground as the child of supervise.sh, which ends it
+# when the process that ran "start" ends (TARNWICK_SERVICE_OWNER names another
+# owner): a test run or a run.sh that is interrupted or killed takes the
+# service with it. A service left over from an earlier run (found through the
+# pid files of the state folder) is stopped before a new start; a port held
+# by anything else fails the start with the name and pid of the holder.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -24,17 +31,35 @@ mkdir -p "$3"
 state=$(cd "$3" && pwd)
 base_url="http://127.0.0.1:$port/"
 
-# Pid of the running nginx master of this state folder, or nothing.
-running_pid() {
+# True when the process's command line contains the text.
+command_has() {
+    [ -r "/proc/$1/cmdline" ] && tr '\0' ' ' < "/proc/$1/cmdline" 2>/dev/null | grep -qF -- "$2"
+}
+
+# Pid in a pid file of the state folder when that process is still the one
+# that wrote it (its command line names this state folder), or nothing. A
+# stale file (a dead process, or a pid reused by something else) gives nothing.
+pid_from() {
     local pid
-    [ -f "$state/nginx.pid" ] || return 0
-    pid=$(tr -dc '0-9' < "$state/nginx.pid")
+    [ -f "$state/$1" ] || return 0
+    pid=$(tr -dc '0-9' < "$state/$1")
     [ -n "$pid" ] || return 0
-    # The pid must still be an nginx master started with this state folder's configuration.
-    if [ -r "/proc/$pid/cmdline" ] && tr '\0' ' ' < "/proc/$pid/cmdline" | grep -qF "$state/nginx.conf"; then
+    if command_has "$pid" "$2"; then
         echo "$pid"
     fi
 }
+
+# The running nginx master and its supervisor of this state folder.
+running_pid() { pid_from nginx.pid "$state/nginx.conf"; }
+supervisor_pid() { pid_from supervisor.pid "$state/supervisor.pid"; }
+
+# "name (pid N)" for every process listening on the port, one a line.
+port_holders() {
+    ss -Hltnp "sport = :$port" 2>/dev/null |
+        grep -o '"[^"]*",pid=[0-9]*' | sed 's/^"\(.*\)",pid=\([0-9]*\)$/\1 (pid \2)/' | sort -u
+}
+
+port_taken() { [ -n "$(ss -Hltn "sport = :$port" 2>/dev/null)" ]; }
 
 answers() {
     curl -s -o /dev/null --max-time 2 -w '%{http_code}' "${base_url}xmldownloads.asp" 2>/dev/null | grep -q '^200$'
@@ -125,8 +150,26 @@ alive() {
     [ "${stat%% *}" != Z ]
 }
 
+# Ends the supervisor, which ends nginx and waits for it.
+stop_supervisor() {
+    local pid
+    pid=$(supervisor_pid)
+    if [ -n "$pid" ]; then
+        kill -TERM "$pid" 2>/dev/null || true
+        for _ in $(seq 1 200); do
+            alive "$pid" || break
+            sleep 0.05
+        done
+        alive "$pid" && kill -KILL "$pid" 2>/dev/null
+    fi
+    rm -f "$state/supervisor.pid"
+}
+
 stop_service() {
     local pid workers p left
+    stop_supervisor
+    # An nginx without its supervisor: one that outlived a killed supervisor,
+    # or a daemon started by an earlier version of this script.
     pid=$(running_pid)
     if [ -z "$pid" ]; then
         rm -f "$state/nginx.pid"
@@ -146,26 +189,43 @@ stop_service() {
 }
 
 start_service() {
-    local pid
+    local owner supervisor holder holders
+    owner=${TARNWICK_SERVICE_OWNER:-$PPID}
     mkdir -p "$state/logs" "$state/tmp" "$state/bench"
     ensure_content
     write_catalogue
-    pid=$(running_pid)
-    if [ -n "$pid" ]; then
-        if [ "$(cat "$state/port" 2>/dev/null)" = "$port" ] && answers; then
-            return 0
-        fi
-        stop_service
+    if [ -n "$(supervisor_pid)" ] && [ -n "$(running_pid)" ] &&
+            [ "$(cat "$state/port" 2>/dev/null)" = "$port" ] && answers; then
+        return 0
     fi
-    write_config
-    if ! "$NGINX" -p "$state" -c "$state/nginx.conf" -e "$state/logs/error.log" \
-            </dev/null >/dev/null 2>>"$state/logs/error.log"; then
-        echo "Vendor service: nginx did not start on port $port; see $state/logs/error.log:" >&2
-        tail -n 5 "$state/logs/error.log" >&2
+    # Whatever an earlier run of this state folder left behind goes first.
+    stop_service
+    if port_taken; then
+        # An nginx of this state folder whose pid file is gone is a leftover too.
+        for holder in $(port_holders | sed -n 's/.*(pid \([0-9]*\))$/\1/p'); do
+            if command_has "$holder" "$state/nginx.conf"; then
+                echo "$holder" > "$state/nginx.pid"
+                stop_service
+            fi
+        done
+    fi
+    if port_taken; then
+        holders=$(port_holders | paste -sd, - | sed 's/,/, /g')
+        echo "Vendor service: port $port is taken by ${holders:-a process this user cannot see}" >&2
         return 1
     fi
+    write_config
+    "$here/supervise.sh" "$owner" "$state/supervisor.pid" \
+        "$NGINX" -p "$state" -c "$state/nginx.conf" -e "$state/logs/error.log" \
+        </dev/null >>"$state/logs/supervisor.log" 2>&1 &
+    supervisor=$!
     for _ in $(seq 1 100); do
         answers && return 0
+        if ! alive "$supervisor"; then
+            echo "Vendor service: nginx did not start on port $port; see $state/logs/error.log:" >&2
+            tail -n 5 "$state/logs/error.log" >&2
+            return 1
+        fi
         sleep 0.1
     done
     echo "Vendor service: port $port does not answer; see $state/logs/error.log" >&2
