@@ -1,7 +1,7 @@
 #pragma once
 
 #include <functional>
-#include <juce_audio_utils/juce_audio_utils.h>
+#include "Widgets/KeyboardComponents.h"
 
 /**
     An on-screen piano keyboard that plays and shows notes as
