@@ -1,29 +1,73 @@
 #!/usr/bin/env bash
 # Builds Tarnwick with AddressSanitizer and UndefinedBehaviorSanitizer and runs
-# every test under Xvfb, then runs the fuzz targets for a bounded time.
-# Extra arguments go to ctest (for example -R Catalogue) and skip the fuzzing.
+# every test under Xvfb, then builds the fuzz targets and runs them for a
+# bounded time. Extra arguments go to ctest (for example -R Catalogue) and
+# skip the fuzzing. Prints how long each phase took, and the total, at the end.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/common.sh
 
-scripts/install_deps.sh
-
 build=build-asan
+phase_lines=()
+phase_start=$SECONDS
+run_start=$SECONDS
+
+# Notes how long the phase that just ended took.
+phase_done() {
+    phase_lines+=("$(printf '  %-12s %5d s' "$1" $((SECONDS - phase_start)))")
+    phase_start=$SECONDS
+}
+
+print_phases() {
+    [ ${#phase_lines[@]} -gt 0 ] || return 0
+    echo "Time of each phase:"
+    printf '%s\n' "${phase_lines[@]}"
+    printf '  %-12s %5d s\n' total $((SECONDS - run_start))
+}
+
+# The vendor service ends with the ctest run that started it; stopping it
+# here as well covers a run that ends between its tests.
+stop_vendor_service() {
+    local port
+    [ -d "$build/vendor-service" ] || return 0
+    port=$(sed -n 's/^TARNWICK_TEST_SERVICE_PORT:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null)
+    [ -n "$port" ] && VendorService/service.sh stop "$port" "$build/vendor-service" >/dev/null 2>&1
+    return 0
+}
+
+finish() {
+    local status=$?
+    stop_vendor_service
+    [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null
+    print_phases
+    exit $status
+}
+trap finish EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+scripts/install_deps.sh
+phase_done packages
+
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_SANITIZE=ON >/dev/null
 cmake --build "$build" -j"$(build_jobs)"
+phase_done "ASan build"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_init_order=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/Tests/lsan.supp:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
-trap '[ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true' EXIT
 unset DISPLAY
 ensure_display
 
 (cd "$build" && ctest --output-on-failure -j"$(build_jobs)" "$@")
+phase_done tests
 
 # The fuzz targets run for a bounded time each on a full run (no ctest
 # arguments); TARNWICK_FUZZ_SECONDS=0 leaves them out.
-if [ $# -eq 0 ] && [ "${TARNWICK_FUZZ_SECONDS:-8}" != 0 ]; then
-    scripts/fuzz.sh
+if [ $# -eq 0 ] && [ "${TARNWICK_FUZZ_SECONDS:-30}" != 0 ]; then
+    scripts/fuzz.sh --build-only
+    phase_done "fuzz build"
+    scripts/fuzz.sh --no-build
+    phase_done fuzzing
 fi
