@@ -14,7 +14,7 @@ run_start=$SECONDS
 
 # Notes how long the phase that just ended took.
 phase_done() {
-    phase_lines+=("$(printf '  %-12s %5d s' "$1" $((SECONDS - phase_start)))")
+    phase_lines+=("$(printf '  %-28s %5d s' "$1" $((SECONDS - phase_start)))")
     phase_start=$SECONDS
 }
 
@@ -22,7 +22,7 @@ print_phases() {
     [ ${#phase_lines[@]} -gt 0 ] || return 0
     echo "Time of each phase:"
     printf '%s\n' "${phase_lines[@]}"
-    printf '  %-12s %5d s\n' total $((SECONDS - run_start))
+    printf '  %-28s %5d s\n' total $((SECONDS - run_start))
 }
 
 # The vendor service ends with the ctest run that started it; stopping it
@@ -35,8 +35,18 @@ stop_vendor_service() {
     return 0
 }
 
+# The fuzz build runs beside the tests, at a lower priority, in a process
+# group of its own so that it can be ended with everything it started.
+fuzz_build_pid=""
+stop_fuzz_build() {
+    [ -n "$fuzz_build_pid" ] && kill -TERM -- "-$fuzz_build_pid" 2>/dev/null
+    fuzz_build_pid=""
+    return 0
+}
+
 finish() {
     local status=$?
+    stop_fuzz_build
     stop_vendor_service
     [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null
     print_phases
@@ -60,14 +70,34 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 unset DISPLAY
 ensure_display
 
+# The fuzz targets run for a bounded time each on a full run (no ctest
+# arguments); TARNWICK_FUZZ_SECONDS=0 leaves them out. They are built while
+# the tests run: much of the tests' time is spent waiting (on the network
+# fixtures, on windows, on timers), and the build takes only the processor
+# time the tests leave.
+fuzz=0
+if [ $# -eq 0 ] && [ "${TARNWICK_FUZZ_SECONDS:-30}" != 0 ]; then
+    fuzz=1
+    mkdir -p build-fuzz
+    setsid nice -n 10 bash -c 'SECONDS=0; scripts/fuzz.sh --build-only || exit; echo $SECONDS >build-fuzz/build-seconds' \
+        >build-fuzz/build.log 2>&1 &
+    fuzz_build_pid=$!
+fi
+
 (cd "$build" && ctest --output-on-failure -j"$(build_jobs)" "$@")
 phase_done tests
 
-# The fuzz targets run for a bounded time each on a full run (no ctest
-# arguments); TARNWICK_FUZZ_SECONDS=0 leaves them out.
-if [ $# -eq 0 ] && [ "${TARNWICK_FUZZ_SECONDS:-30}" != 0 ]; then
-    scripts/fuzz.sh --build-only
-    phase_done "fuzz build"
+if [ $fuzz = 1 ]; then
+    status=0
+    wait "$fuzz_build_pid" || status=$?
+    fuzz_build_pid=""
+    if [ $status -ne 0 ]; then
+        tail -n 40 build-fuzz/build.log
+        echo "The fuzz build failed" >&2
+        exit 1
+    fi
+    phase_done "fuzz build, after the tests"
+    phase_lines+=("  (the fuzz build took $(cat build-fuzz/build-seconds) s in all, beside the tests)")
     scripts/fuzz.sh --no-build
     phase_done fuzzing
 fi
