@@ -39,16 +39,21 @@ stop_vendor_service() {
 # group of its own so that it can be ended with everything it started.
 fuzz_build_pid=""
 stop_fuzz_build() {
-    [ -n "$fuzz_build_pid" ] && kill -TERM -- "-$fuzz_build_pid" 2>/dev/null
+    if [ -n "$fuzz_build_pid" ]; then
+        kill -TERM -- "-$fuzz_build_pid" 2>/dev/null
+    fi
     fuzz_build_pid=""
-    return 0
 }
 
 finish() {
     local status=$?
+    # Everything below runs whatever fails on the way.
+    set +e
     stop_fuzz_build
     stop_vendor_service
-    [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null
+    if [ -n "${XVFB_PID:-}" ]; then
+        kill "$XVFB_PID" 2>/dev/null
+    fi
     print_phases
     exit $status
 }
