@@ -10,7 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 
-#include "Catalogue/PictureCache.h"
+#include "Network/PictureCache.h"
 #include "MainWindow/MainComponent.h"
 
 namespace

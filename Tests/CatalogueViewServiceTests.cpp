@@ -83,7 +83,7 @@ TEST_F (CatalogueViewTest, ShowsOneTilePerProductInTheGridWithInstallationMarks)
     for (auto& e : mc.getCatalogue())
         if (Catalogue::isProduct (e, true))
             if (auto* tile = tileFor (mc, e.title))
-                EXPECT_EQ (tile->getBounds(), Catalogue::tileBounds (e.tileIndex)) << e.title;
+                EXPECT_EQ (tile->getBounds(), TileGrid::tileBounds (e.tileIndex)) << e.title;
 
     const auto rows = (products + 2) / 3;
     EXPECT_EQ (mc.getTileContainer().getHeight(), (rows - 1) * 318 + 308);

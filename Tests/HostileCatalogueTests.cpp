@@ -235,10 +235,10 @@ TEST_F (HostileCatalogueTest, TwoThousandProductsEndToEnd)
     for (auto* tile : mc.getTiles())
     {
         const auto index = tile->getComponentID().getIntValue();
-        EXPECT_EQ (tile->getBounds(), Catalogue::tileBounds (index)) << index;
+        EXPECT_EQ (tile->getBounds(), TileGrid::tileBounds (index)) << index;
     }
 
-    EXPECT_EQ (mc.getTileContainer().getHeight(), Catalogue::tileContainerHeight (0, 1999));
+    EXPECT_EQ (mc.getTileContainer().getHeight(), TileGrid::containerHeight (0, 1999));
 
     // Only the tiles near the view hold a composed picture; scrolling to the
     // end composes the last ones and lets go of the first.

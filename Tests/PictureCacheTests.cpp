@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "Catalogue/KeptCatalogue.h"
-#include "Catalogue/PictureCache.h"
+#include "Network/PictureCache.h"
 #include "MainWindow/MainComponent.h"
 #include "Network/AsyncImageDownloader.h"
 #include "MessageLoop.h"

@@ -1,6 +1,6 @@
 #include "MainWindow/MainComponent.h"
 
-#include "App/SettingsFile.h"
+#include "Model/SettingsFile.h"
 #include "Catalogue/KeptCatalogue.h"
 #include "Install/DownloadCompletion.h"
 #include "Install/DownloadFolders.h"
@@ -54,7 +54,8 @@ MainComponent::MainComponent (const juce::StringArray& programArguments)
       catalogueAddress (webSiteAddress + "xmldownloads.asp"),
       counterAddress (webSiteAddress + "?a=dl&b="),
       helpDeskAddress (helpDeskAddressSetting()),
-      logoVBlank (this, [this] { logoFrame(); })
+      logoVBlank (this, [this] { logoFrame(); }),
+      catalogueSource (catalogueAddress, KeptCatalogue::defaultFile())
 {
     if (programArguments.size() > 0 && programArguments[0].isNotEmpty())
         autoInstallName = programArguments[0];
@@ -254,43 +255,23 @@ void MainComponent::Start()
     if (dialog != nullptr)
         waitingTicket = dialog->Open (OzmDialogWindow::Kind::waiting, "Please wait.", "Downloading file list...", nullptr);
 
-    FetchOnlineDatabase ([this] (const juce::String& status) { buildCatalogueView (status); });
+    FetchOnlineDatabase ([this] (const CatalogueResult& result) { buildCatalogueView (result); });
 }
 
-void MainComponent::FetchOnlineDatabase (std::function<void (const juce::String&)> onStatus)
+void MainComponent::FetchOnlineDatabase (std::function<void (const CatalogueResult&)> onStatus)
 {
-    auto replyHandler = [this, onStatus] (const juce::String& reply)
+    catalogueSource.fetch ([this, onStatus] (const CatalogueResult& result)
     {
-        juce::Array<FileListStruct> entries;
-
         // Anything but a catalogue leaves the previous catalogue, tiles and list as they are.
-        if (const auto status = Catalogue::parseReply (reply, entries); status != "OK")
+        if (result.hasCatalogue())
         {
-            // Without a catalogue from the site the last one that arrived is
-            // shown, marked as such in the title line, rather than nothing.
-            if (! onlineCatalogueShown)
-                if (const auto kept = KeptCatalogue::load (keptCatalogueFile))
-                    if (Catalogue::parse (kept->document, entries))
-                    {
-                        replaceCatalogue (std::move (entries));
-                        setTitleText (KeptCatalogue::offlineNotice (kept->received));
-                        onStatus ("OK");
-                        return;
-                    }
-
-            onStatus (status);
-            return;
+            auto entries = result.entries;
+            replaceCatalogue (std::move (entries));
+            setTitleText (result.status == CatalogueResult::Status::kept ? result.offlineNotice() : onlineTitleText);
         }
 
-        KeptCatalogue::save (keptCatalogueFile, reply, juce::Time::getCurrentTime());
-        onlineCatalogueShown = true;
-        setTitleText (onlineTitleText);
-        replaceCatalogue (std::move (entries));
-        onStatus ("OK");
-    };
-
-    textRequest = std::make_unique<AsyncHttpStringGet> (catalogueAddress, std::move (replyHandler), 2,
-                                                         AsyncHttpStringGet::catalogueReplyLimit);
+        onStatus (result);
+    });
 }
 
 void MainComponent::replaceCatalogue (juce::Array<FileListStruct>&& entries)
@@ -322,22 +303,18 @@ void MainComponent::setTitleText (const juce::String& text)
         title->setText (text, juce::dontSendNotification);
 }
 
-void MainComponent::buildCatalogueView (const juce::String& status)
+void MainComponent::buildCatalogueView (const CatalogueResult& result)
 {
-    if (status != "OK")
+    if (! result.hasCatalogue())
     {
         if (dialog == nullptr)
             return;
 
-        int ticket = 0;
-
-        if (status.containsIgnoreCase ("KO"))
-            ticket = dialog->Open (OzmDialogWindow::Kind::selfClosing, "ERROR!", "The information received from the server is invalid. Please try again later.", nullptr);
-        else if (status.substring (0, 5) == "Error")
-            ticket = dialog->Open (OzmDialogWindow::Kind::selfClosing, "ERROR!", "The server is temporarily unavailable, please try later.", nullptr);
+        const auto message = result.messageForUser();
+        const auto ticket = dialog->Open ((OzmDialogWindow::Kind) message.kind, message.title, message.text, nullptr);
 
         if (autoInstallName.isNotEmpty())
-            endAutomaticInstall (1, "the catalogue could not be read (" + status + ")", ticket);
+            endAutomaticInstall (1, "the catalogue could not be read (" + result.describe() + ")", ticket);
 
         return;
     }
@@ -437,7 +414,7 @@ bool MainComponent::isNearTheView (const juce::Component& tile) const
 {
     // The visible part of the tile area and one view height above and below it.
     const auto view = tileViewport.getViewArea();
-    return tile.getBounds().intersects (view.expanded (0, juce::jmax (view.getHeight(), Catalogue::tileRowStep)));
+    return tile.getBounds().intersects (view.expanded (0, juce::jmax (view.getHeight(), TileGrid::rowStep)));
 }
 
 void MainComponent::updateTilePictures()
@@ -459,7 +436,7 @@ ClickableImage* MainComponent::addTile (const FileListStruct& entry, const juce:
 
     tileContainer.addAndMakeVisible (tile);
 
-    tileContainer.setSize (tileContainer.getWidth(), Catalogue::tileContainerHeight (tileContainer.getHeight(), entry.tileIndex));
+    tileContainer.setSize (tileContainer.getWidth(), TileGrid::containerHeight (tileContainer.getHeight(), entry.tileIndex));
     return tile;
 }
 
@@ -624,7 +601,7 @@ void MainComponent::StartDownload (int index)
 
     const auto entry = juce::isPositiveAndBelow (index, catalogue.size()) ? catalogue[index] : FileListStruct();
 
-    textRequest = std::make_unique<AsyncHttpStringGet> (counterAddress + entry.DIDN, [] (const juce::String&) {}, 2);
+    counterRequest = std::make_unique<AsyncHttpStringGet> (counterAddress + entry.DIDN, [] (const TextReply&) {}, 2);
 
     // The temporary folder is shared with every user: downloads go to this
     // user's private folder inside it.

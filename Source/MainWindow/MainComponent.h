@@ -7,13 +7,14 @@
 #include "UIEngine/PluginUI.h"
 #include "Catalogue/Catalogue.h"
 #include "Catalogue/KeptCatalogue.h"
-#include "Catalogue/PictureCache.h"
+#include "Network/PictureCache.h"
 #include "Catalogue/InstalledAppScanner.h"
 #include "MainWindow/ClickableImage.h"
 #include "MainWindow/COzmLogo.h"
 #include "MainWindow/CoverMaskComponent.h"
 #include "MainWindow/OzmDialogWindow.h"
 #include "MainWindow/SearchController.h"
+#include "Model/CatalogueSource.h"
 #include "Network/AsyncHttpStringGet.h"
 #include "Network/PictureQueue.h"
 #include "Install/DownloadSession.h"
@@ -64,7 +65,7 @@ public:
     void Start();
 
     /** Fetches the catalogue in the background; onStatus receives "OK", "KO" or an "Error..." text. */
-    void FetchOnlineDatabase (std::function<void (const juce::String&)> onStatus);
+    void FetchOnlineDatabase (std::function<void (const CatalogueResult&)> onStatus);
 
     /** Queues the picture download of one product tile; the tile appears
         once its picture has arrived (or turned out to be no picture). */
@@ -118,7 +119,7 @@ public:
 private:
     void MakeUI();
     void logoFrame();
-    void buildCatalogueView (const juce::String& status);
+    void buildCatalogueView (const CatalogueResult& result);
     void replaceCatalogue (juce::Array<FileListStruct>&& entries);
     void setTitleText (const juce::String& text);
     void onControlValueChange (const juce::String& productCode, const juce::String& componentID, double value);
@@ -144,6 +145,7 @@ private:
     juce::String counterAddress;
     juce::String helpDeskAddress;
     juce::VBlankAttachment logoVBlank;
+    CatalogueSource catalogueSource;
     double logoFrameInterval = 97.0 / 3.0;
     double lastLogoFrameTime = 0.0;
     juce::String settingsFolder;
@@ -168,11 +170,9 @@ private:
     TileContainerWatcher tileContainerWatcher;
     OzmCustomComboBox* extraFileList = nullptr;
     juce::Array<FileListStruct> catalogue;
-    juce::File keptCatalogueFile { KeptCatalogue::defaultFile() };
     std::shared_ptr<PictureCache> pictureCache { std::make_shared<PictureCache> (PictureCache::defaultFolder()) };
-    bool onlineCatalogueShown = false;      // the catalogue shown came from the site in this session
     juce::String onlineTitleText;           // the title line when the catalogue is current
-    std::unique_ptr<AsyncHttpStringGet> textRequest;
+    std::unique_ptr<AsyncHttpStringGet> counterRequest;
     juce::OwnedArray<DownloadSession> sessions;
     PictureQueue pictureQueue;
     juce::OwnedArray<ClickableImage> tiles;

@@ -13,7 +13,7 @@ class FileTransfer;
 
     A blocked network call can take a moment to notice a cancellation, longer
     than a worker's owner may wait when it is destroyed. So the worker threads
-    of AsyncHttpStringGet and AsyncImageDownloader do not talk to the network
+    of AsyncHttpStringGet and PictureQueue do not talk to the network
     themselves: they start one of these, wait for it in short steps and, when
     they are asked to stop, cancel it and leave at once. The detached thread
     shares only this object (through a shared pointer) and ends by itself once

@@ -1,5 +1,5 @@
 #include "Network/PictureQueue.h"
-#include "Catalogue/PictureCache.h"
+#include "Network/PictureCache.h"
 #include "Network/DetachedWebRequest.h"
 #include "Network/PictureData.h"
 #include "Network/Sha256.h"
