@@ -221,6 +221,38 @@ TEST_F (MainComponentDownloadTest, QuittingDuringAStalledDownloadIsPromptAndKeep
     std::cout << "destroyed during the stall in " << took << " ms" << std::endl;
 }
 
+TEST_F (MainComponentDownloadTest, TheOverlayShowsTheProgressAndAConfirmedStopKeepsThePartialFile)
+{
+    MainComponent mc (juce::StringArray {});
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return catalogueArrived (mc); }, 10000));
+
+    mc.StartDownload (1);
+    auto* overlay = mc.getProgressOverlay();
+    ASSERT_NE (overlay, nullptr);
+    EXPECT_EQ (overlay->getParentComponent(), mc.getUI());
+    EXPECT_EQ (overlay->getBounds(), mc.getUI()->getLocalBounds());
+
+    // The stalled server has sent 64 KiB of 300,000 bytes.
+    auto& label = overlay->getProgressLabel();
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return label.getText().startsWith ("Downloading Slow Product -  64 KB ("); }, 5000))
+        << label.getText();
+    EXPECT_DOUBLE_EQ (label.getProgress(), 65536.0 / fileSize);
+
+    // A click on the line asks first; OK stops the download.
+    overlay->onStopRequested();
+    auto* dialog = mc.getDialog();
+    ASSERT_TRUE (dialog->isVisible());
+    EXPECT_EQ (dialog->title, "Stop download?");
+    dialog->keyPressed (juce::KeyPress (juce::KeyPress::returnKey), dialog);
+
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return dialog->title == "DOWNLOAD INTERRUPTED"; }, 5000)) << dialog->title;
+    EXPECT_TRUE (dialog->isVisible());
+    EXPECT_FALSE (overlay->isVisible());
+    EXPECT_EQ (mc.getSession()->getState(), DownloadSession::State::finished);
+    EXPECT_EQ (TestSupport::privateDownloadFolder (tmp.getFile()).getChildFile ("Slow.pkg.part").getSize(), 65536);
+    EXPECT_TRUE (opened().isEmpty());
+}
+
 //==============================================================================
 class InstallerWatchTest : public MainComponentDownloadTest
 {
@@ -372,10 +404,12 @@ TEST_F (MainComponentDownloadTest, AFileAnotherProcessIsDownloadingIsNotStartedA
 
     mc.StartDownload (0);
 
+    // Told from the message loop, with no overlay shown.
     auto* dialog = mc.getDialog();
-    EXPECT_TRUE (dialog->isVisible());
+    EXPECT_TRUE (TestSupport::pumpUntil ([&] { return dialog->isVisible(); }, 2000));
     EXPECT_EQ (dialog->text, "This file is already being downloaded.");
-    EXPECT_EQ (mc.getDownloader(), nullptr) << "no overlay, nothing started";
+    EXPECT_EQ (mc.getDownloader(), nullptr) << "nothing started";
+    EXPECT_EQ (mc.getProgressOverlay(), nullptr) << "no overlay";
 
     TestSupport::pumpFor (500);
     EXPECT_FALSE (partial.exists());

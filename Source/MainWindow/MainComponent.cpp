@@ -607,10 +607,7 @@ void MainComponent::StartDownload (int index)
     if (auto* latest = sessions.getLast(); latest != nullptr && latest->isCompleting())
     {
         if (dialog != nullptr)
-        {
-            const auto message = DownloadMessages::stillCompleting();
-            dialog->Open (message.kind, message.title, message.text, nullptr);
-        }
+            dialog->Open (DownloadMessages::stillCompleting());
 
         return;
     }
@@ -619,6 +616,11 @@ void MainComponent::StartDownload (int index)
     // partial file. Sessions whose installers still run stay and are watched.
     if (auto* latest = sessions.getLast(); latest != nullptr && latest->getState() == DownloadSession::State::downloading)
         sessions.removeObject (latest);
+
+    if (dialog != nullptr)
+        dialog->Close (stopQuestionTicket);
+
+    progressOverlay.reset();
 
     removeFinishedSessions();
 
@@ -636,19 +638,58 @@ void MainComponent::StartDownload (int index)
     const auto destination = fileName.isNotEmpty() && folder != juce::File() ? folder.getChildFile (fileName) : juce::File();
 
     DownloadSession::Context context;
-    context.overlayParent = ui.get();
-    context.dialog = dialog.get();
     context.runInstallerSwitch = [this] { return isInstallSwitchOn(); };
     context.folderUnavailable = folder == juce::File();
     context.expectedDigest = publishedDigestOf (entry.SHA256, entry.title);
     auto* session = sessions.add (new DownloadSession (entry, destination, inTemporaryFolder, std::move (context)));
 
+    session->onChanged = [this, session] (const DownloadSnapshot& snapshot) { sessionChanged (session, snapshot); };
     session->onFinished = [this, session] (const DownloadSession::Result& result) { sessionFinished (session, result); };
     session->start();
 }
 
+void MainComponent::sessionChanged (DownloadSession* session, const DownloadSnapshot& snapshot)
+{
+    if (session != sessions.getLast())
+        return;
+
+    using State = DownloadSession::State;
+
+    if (snapshot.state == State::downloading && progressOverlay == nullptr && ui != nullptr)
+    {
+        progressOverlay = std::make_unique<DownloadProgressOverlay>();
+        progressOverlay->onStopRequested = [this, session] { askToStop (session); };
+        progressOverlay->open (*ui);
+    }
+
+    if (progressOverlay == nullptr)
+        return;
+
+    progressOverlay->show (snapshot);
+
+    if (snapshot.state != State::downloading && dialog != nullptr)
+        dialog->Close (stopQuestionTicket);
+
+    if (snapshot.state == State::installing || snapshot.state == State::finished)
+        progressOverlay->close();
+}
+
+void MainComponent::askToStop (DownloadSession* session)
+{
+    if (dialog == nullptr || session != sessions.getLast() || session->getState() != DownloadSession::State::downloading)
+        return;
+
+    stopQuestionTicket = dialog->Open (DownloadMessages::stopQuestion(), [this, session] (bool ok)
+    {
+        if (ok && sessions.contains (session))
+            session->stop();
+    });
+}
+
 void MainComponent::sessionFinished (DownloadSession*, const DownloadSession::Result& result)
 {
+    const auto ticket = result.message.has_value() && dialog != nullptr ? dialog->Open (*result.message) : 0;
+
     if (autoInstallName.isEmpty())
         return;
 
@@ -662,12 +703,12 @@ void MainComponent::sessionFinished (DownloadSession*, const DownloadSession::Re
             break;
 
         case Ending::revealed:
-            endAutomaticInstall (1, "the file was downloaded but no installer was run", result.dialogTicket);
+            endAutomaticInstall (1, "the file was downloaded but no installer was run", ticket);
             break;
 
         case Ending::failed:
         case Ending::noPackageInArchive:
-            endAutomaticInstall (1, result.reason, result.dialogTicket);
+            endAutomaticInstall (1, result.reason, ticket);
             break;
     }
 }

@@ -12,6 +12,7 @@
 #include "MainWindow/ClickableImage.h"
 #include "MainWindow/COzmLogo.h"
 #include "MainWindow/CoverMaskComponent.h"
+#include "MainWindow/DownloadProgressOverlay.h"
 #include "MainWindow/OzmDialogWindow.h"
 #include "MainWindow/SearchController.h"
 #include "Network/AsyncHttpStringGet.h"
@@ -90,6 +91,8 @@ public:
     /** Every download that is not over: the latest and those whose installers still run. */
     const juce::OwnedArray<DownloadSession>& getSessions() const noexcept { return sessions; }
     OzmFileDownloaderWithResume* getDownloader() const       { return sessions.isEmpty() ? nullptr : sessions.getLast()->getDownloader(); }
+    /** The overlay of the latest download, or null while none was shown. */
+    DownloadProgressOverlay* getProgressOverlay() const noexcept  { return progressOverlay.get(); }
     const juce::String& getDownloadFolder() const noexcept   { return downloadFolder; }
     juce::String getDownloadedFilePath() const               { return sessions.isEmpty() ? juce::String() : sessions.getLast()->getDeliveredFile().getFullPathName(); }
     const juce::String& getAutoInstallName() const noexcept  { return autoInstallName; }
@@ -127,6 +130,8 @@ private:
     bool isNearTheView (const juce::Component& tile) const;
     void updateTilePictures();
     void tileClicked (const juce::String& componentID, const juce::String& caption);
+    void sessionChanged (DownloadSession* session, const DownloadSnapshot& snapshot);
+    void askToStop (DownloadSession* session);
     void sessionFinished (DownloadSession* session, const DownloadSession::Result& result);
     void removeFinishedSessions();
     void endAutomaticInstall (int exitStatus, const juce::String& reason, int dialogTicket);
@@ -174,6 +179,8 @@ private:
     juce::String onlineTitleText;           // the title line when the catalogue is current
     std::unique_ptr<AsyncHttpStringGet> textRequest;
     juce::OwnedArray<DownloadSession> sessions;
+    std::unique_ptr<DownloadProgressOverlay> progressOverlay;     // the latest download's
+    int stopQuestionTicket = 0;
     PictureQueue pictureQueue;
     juce::OwnedArray<ClickableImage> tiles;
     std::unique_ptr<SearchController> searchController;

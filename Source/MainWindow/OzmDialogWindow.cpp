@@ -92,6 +92,24 @@ int OzmDialogWindow::Open (Kind newKind, const juce::String& newTitle, const juc
     return Open ((int) newKind, newTitle, newText, std::move (answerFunction));
 }
 
+int OzmDialogWindow::Open (const UserMessage& message, std::function<void (bool)> answerFunction)
+{
+    return Open (kindFor (message.kind), message.title, message.text, std::move (answerFunction));
+}
+
+OzmDialogWindow::Kind OzmDialogWindow::kindFor (UserMessage::Kind messageKind) noexcept
+{
+    switch (messageKind)
+    {
+        case UserMessage::Kind::plain:          return Kind::plain;
+        case UserMessage::Kind::selfClosing:    return Kind::selfClosing;
+        case UserMessage::Kind::error:          return Kind::error;
+        case UserMessage::Kind::question:       return Kind::question;
+    }
+
+    return Kind::plain;
+}
+
 int OzmDialogWindow::Open (int newKind, const juce::String& newTitle, const juce::String& newText,
                            std::function<void (bool)> answerFunction)
 {
