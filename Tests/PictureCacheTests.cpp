@@ -498,7 +498,7 @@ TEST_F (OfflineStartTest, WithoutTheSiteTheLastCatalogueIsShownWithItsDate)
 
         // Back online: the next start shows the current list under the usual title.
         siteUp = true;
-        mc.Start();
+        mc.getUI()->onValueChange (mc.getUI()->productCode, "lbl_Title", 0.0);   // a click on the title starts again
         ASSERT_TRUE (TestSupport::pumpUntil ([&] { return titleOf (mc) == onlineTitle; }, 10000)) << titleOf (mc);
         EXPECT_EQ (mc.getCatalogue().size(), 3);
     }
