@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "MainWindow/MainComponent.h"
+#include "Model/InstallerModel.h"
 
 namespace
 {
@@ -26,7 +27,7 @@ double statusValue (const char* key)
     return 0.0;
 }
 
-bool firstScreenShown (MainComponent& mc)
+bool firstScreenShown (const InstallerModel& model, const MainComponent& mc)
 {
     // The tiles of the first three rows: what the tile area shows at start.
     int shown = 0;
@@ -34,7 +35,7 @@ bool firstScreenShown (MainComponent& mc)
     for (auto* tile : mc.getTiles())
         shown += (tile->getComponentID().getIntValue() < 9 && tile->hasTilePicture()) ? 1 : 0;
 
-    return shown >= juce::jmin (9, mc.getCatalogue().size());
+    return shown >= juce::jmin (9, model.getCatalogue().size());
 }
 }
 
@@ -50,7 +51,8 @@ static void BM_LargeCatalogue (benchmark::State& state)
 
     for (auto _ : state)
     {
-        MainComponent mc (juce::StringArray {});
+        InstallerModel model;
+        MainComponent mc (model);
         mc.setBounds (0, 0, 1024, 768);
 
         double arrived = 0, firstScreen = 0, lastTile = 0, peakThreads = 0;
@@ -62,10 +64,10 @@ static void BM_LargeCatalogue (benchmark::State& state)
             const auto now = juce::Time::getMillisecondCounterHiRes();
             peakThreads = juce::jmax (peakThreads, statusValue ("Threads:"));
 
-            if (arrived == 0 && mc.getCatalogue().size() > 0)
+            if (arrived == 0 && model.getCatalogue().size() > 0)
                 arrived = now;
 
-            if (arrived > 0 && firstScreen == 0 && firstScreenShown (mc))
+            if (arrived > 0 && firstScreen == 0 && firstScreenShown (model, mc))
                 firstScreen = now;
         }
 

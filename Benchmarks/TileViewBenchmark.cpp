@@ -10,15 +10,17 @@
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 
-#include "Catalogue/PictureCache.h"
+#include "Network/PictureCache.h"
 #include "MainWindow/MainComponent.h"
+#include "Model/InstallerModel.h"
 
 namespace
 {
-/** Starts the main component and returns the seconds until every tile is shown, or a negative value. */
+/** Starts the model and its main component and returns the seconds until every tile is shown, or a negative value. */
 double startUntilEveryTile (int expectedTiles)
 {
-    MainComponent mc (juce::StringArray {});
+    InstallerModel model;
+    MainComponent mc (model);
     const auto start = juce::Time::getMillisecondCounterHiRes();
 
     while (mc.getTiles().size() < expectedTiles

@@ -1,6 +1,7 @@
 #include "FuzzEntryPoints.h"
 
 #include "Catalogue/Catalogue.h"
+#include "MainWindow/TileGrid.h"
 #include "Catalogue/InstalledAppScanner.h"
 #include "Common/SafeXml.h"
 #include "Network/PictureData.h"
@@ -23,7 +24,7 @@ int catalogue (const std::uint8_t* data, std::size_t size)
 {
     juce::Array<FileListStruct> entries;
 
-    if (Catalogue::parseReply (textOf (data, size), entries) == "OK")
+    if (Catalogue::parse (textOf (data, size), entries))
     {
         for (auto& entry : entries)
         {
@@ -31,7 +32,7 @@ int catalogue (const std::uint8_t* data, std::size_t size)
 
             juce::String itemText;
             (void) Catalogue::extraFileItemText (entry, true, itemText);
-            (void) Catalogue::tileBounds (entry.index);
+            (void) TileGrid::tileBounds (entry.index);
         }
 
         (void) Catalogue::findAutoInstallEntry (entries, "a", true);

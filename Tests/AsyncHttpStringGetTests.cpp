@@ -17,15 +17,15 @@ namespace
 /** Every reply a request handed to its handler, with the time it came, in ms after the start. */
 struct ReplyLog
 {
-    std::vector<juce::String> texts;
+    std::vector<TextReply> replies;
     std::vector<double> times;
     double start = juce::Time::getMillisecondCounterHiRes();
 
-    std::function<void (const juce::String&)> handler()
+    AsyncHttpStringGet::ReplyHandler handler()
     {
-        return [this] (const juce::String& text)
+        return [this] (const TextReply& reply)
         {
-            texts.push_back (text);
+            replies.push_back (reply);
             times.push_back (juce::Time::getMillisecondCounterHiRes() - start);
         };
     }
@@ -153,11 +153,13 @@ TEST_F (AsyncHttpStringGetTest, DeliversTheWholeBodyOfA200OnceAndNoTimeoutAfterI
     ReplyLog log;
     AsyncHttpStringGet request (http.url ("/catalogue"), log.handler(), 2);
 
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! log.texts.empty(); }, 5000));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! log.replies.empty(); }, 5000));
     TestSupport::pumpFor (2500);
 
-    ASSERT_EQ (log.texts.size(), 1u);
-    EXPECT_EQ (log.texts[0], "<Downloads><File title=\"Rumbler\"/></Downloads>");
+    ASSERT_EQ (log.replies.size(), 1u);
+    EXPECT_EQ (log.replies[0].status, TextReply::Status::ok);
+    EXPECT_EQ (log.replies[0].statusCode, 200);
+    EXPECT_EQ (log.replies[0].body, "<Downloads><File title=\"Rumbler\"/></Downloads>");
 }
 
 TEST_F (AsyncHttpStringGetTest, DeliversAnEmptyBodyAsEmptyText)
@@ -165,8 +167,9 @@ TEST_F (AsyncHttpStringGetTest, DeliversAnEmptyBodyAsEmptyText)
     ReplyLog log;
     AsyncHttpStringGet request (http.url ("/empty"), log.handler(), 2);
 
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! log.texts.empty(); }, 5000));
-    EXPECT_EQ (log.texts[0], "");
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! log.replies.empty(); }, 5000));
+    EXPECT_EQ (log.replies[0].status, TextReply::Status::ok);
+    EXPECT_EQ (log.replies[0].body, "");
 }
 
 TEST_F (AsyncHttpStringGetTest, ReportsOtherStatusCodesAsErrorAndNoTimeoutAfterwards)
@@ -184,8 +187,10 @@ TEST_F (AsyncHttpStringGetTest, ReportsOtherStatusCodesAsErrorAndNoTimeoutAfterw
 
     for (size_t i = 0; i < codes.size(); ++i)
     {
-        ASSERT_EQ (logs[i].texts.size(), 1u) << codes[i];
-        EXPECT_EQ (logs[i].texts[0], "Error " + juce::String (codes[i]));
+        ASSERT_EQ (logs[i].replies.size(), 1u) << codes[i];
+        EXPECT_EQ (logs[i].replies[0].status, TextReply::Status::httpError) << codes[i];
+        EXPECT_EQ (logs[i].replies[0].statusCode, codes[i]);
+        EXPECT_EQ (logs[i].replies[0].body, "") << codes[i];
     }
 }
 
@@ -194,14 +199,15 @@ TEST_F (AsyncHttpStringGetTest, SlowBodyGivesTimeoutFirstAndTheBodyAfterIt)
     ReplyLog log;
     AsyncHttpStringGet request (http.url ("/slow"), log.handler(), 2);
 
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return log.texts.size() >= 2; }, 10000));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return log.replies.size() >= 2; }, 10000));
     TestSupport::pumpFor (200);
 
-    ASSERT_EQ (log.texts.size(), 2u);
-    EXPECT_EQ (log.texts[0], "Error TIMEOUT");
+    ASSERT_EQ (log.replies.size(), 2u);
+    EXPECT_EQ (log.replies[0].status, TextReply::Status::timedOut);
     EXPECT_GE (log.times[0], 1500.0);
-    EXPECT_EQ (log.texts[1].length(), 1500);
-    EXPECT_TRUE (log.texts[1].startsWith (juce::String::repeatedString ("a", 100) + "b"));
+    EXPECT_EQ (log.replies[1].status, TextReply::Status::ok);
+    EXPECT_EQ (log.replies[1].body.length(), 1500);
+    EXPECT_TRUE (log.replies[1].body.startsWith (juce::String::repeatedString ("a", 100) + "b"));
     EXPECT_EQ (request.elapsedSeconds, 2);
 }
 
@@ -230,8 +236,8 @@ TEST_F (AsyncHttpStringGetTest, AddressesThatGiveNoStreamReportOnlyTheTimeout)
 
     for (int i = 0; i < addresses.size(); ++i)
     {
-        ASSERT_EQ (logs[(size_t) i].texts.size(), 1u) << addresses[i];
-        EXPECT_EQ (logs[(size_t) i].texts[0], "Error TIMEOUT") << addresses[i];
+        ASSERT_EQ (logs[(size_t) i].replies.size(), 1u) << addresses[i];
+        EXPECT_EQ (logs[(size_t) i].replies[0].status, TextReply::Status::timedOut) << addresses[i];
     }
 }
 
@@ -240,8 +246,8 @@ TEST_F (AsyncHttpStringGetTest, SendsTheDownloaderUserAgent)
     ReplyLog log;
     AsyncHttpStringGet request (http.url ("/agent?a=dl&b=42"), log.handler(), 2);
 
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! log.texts.empty(); }, 5000));
-    EXPECT_EQ (log.texts[0], "seen");
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! log.replies.empty(); }, 5000));
+    EXPECT_EQ (log.replies[0].body, "seen");
 
     const std::lock_guard<std::mutex> guard (agentLock);
     ASSERT_EQ (userAgents.size(), 1u);
@@ -252,10 +258,10 @@ TEST_F (AsyncHttpStringGetTest, ReplyQueuedBeforeDestructionIsDropped)
 {
     auto calls = std::make_shared<std::atomic<int>> (0);
     auto request = std::make_unique<AsyncHttpStringGet> (http.url ("/catalogue"),
-                                                         [calls] (const juce::String&) { ++*calls; }, 2);
+                                                         [calls] (const TextReply&) { ++*calls; }, 2);
 
     // The worker posts its reply while the message loop is not running.
-    ASSERT_TRUE (waitWithoutMessages ([&] { return ! request->isThreadRunning(); }, 5000));
+    ASSERT_TRUE (waitWithoutMessages ([&] { return request->isFinished(); }, 5000));
     request.reset();
 
     TestSupport::pumpFor (2500);
@@ -271,7 +277,7 @@ TEST_F (AsyncHttpStringGetTest, DestroyingWhileTheServerStallsReturnsAtOnceAndNo
 
         auto calls = std::make_shared<std::atomic<int>> (0);
         auto request = std::make_unique<AsyncHttpStringGet> (http.url (path),
-                                                             [calls] (const juce::String&) { ++*calls; }, 2);
+                                                             [calls] (const TextReply&) { ++*calls; }, 2);
 
         ASSERT_TRUE (TestSupport::pumpUntil ([&] { return stalledRequests.load() > 0; }, 5000));
         TestSupport::pumpFor (100);

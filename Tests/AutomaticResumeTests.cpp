@@ -223,7 +223,6 @@ struct ResumeFixture
         downloader = std::make_unique<OzmFileDownloaderWithResume> (juce::URL (server.url()), destination, log.callback());
         downloader->setAutomaticResume (schedule);
         downloader->setExpectedDigest (digest);
-        downloader->setSize (1024, 768);
         downloader->StartTransfer ("Downloading Suite - ");
     }
 
@@ -332,9 +331,8 @@ TEST (AutomaticResumeDownload, TheWaitIsShownAndAStopDuringItEndsAtOnce)
 
     f.start (AutomaticResume::Schedule());     // the real waits: 1 s, then 2 s
 
-    auto& label = f.downloader->getProgressLabel();
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return label.getText() == "Connection lost - retrying in 2 s (attempt 2 of 5)"; }, 10000))
-        << label.getText();
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return f.downloader->snapshot().caption == "Connection lost - retrying in 2 s (attempt 2 of 5)"; }, 10000))
+        << f.downloader->snapshot().caption;
 
     const auto stopped = juce::Time::getMillisecondCounterHiRes();
     f.downloader->StopTransfer();
@@ -388,24 +386,24 @@ TEST (AutomaticResumeDownload, TheProgressLineEndsWithTheTimeLeftOnlyWhenTheLeng
     known.start (AutomaticResume::Schedule (0.0, 0));
     unknown.start (AutomaticResume::Schedule (0.0, 0));
 
-    auto& knownLabel = known.downloader->getProgressLabel();
-    auto& unknownLabel = unknown.downloader->getProgressLabel();
+    const auto knownLine = [&] { return known.downloader->snapshot().caption; };
+    const auto unknownLine = [&] { return unknown.downloader->snapshot().caption; };
     const std::regex withTimeLeft (R"(Downloading Suite -  \d+ KB \(\d+ KB/s\) - about \d+ s left)");
     const std::regex withoutTimeLeft (R"(Downloading Suite -  \d+ KB \(\d+ KB/s\))");
 
     // Not in the first seconds of measurement.
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return knownLabel.getText().contains ("KB/s"); }, 5000));
-    EXPECT_TRUE (std::regex_match (knownLabel.getText().toStdString(), withoutTimeLeft)) << knownLabel.getText();
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return knownLine().contains ("KB/s"); }, 5000));
+    EXPECT_TRUE (std::regex_match (knownLine().toStdString(), withoutTimeLeft)) << knownLine();
 
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return knownLabel.getText().contains ("left"); }, 8000)) << knownLabel.getText();
-    EXPECT_TRUE (std::regex_match (knownLabel.getText().toStdString(), withTimeLeft)) << knownLabel.getText();
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return knownLine().contains ("left"); }, 8000)) << knownLine();
+    EXPECT_TRUE (std::regex_match (knownLine().toStdString(), withTimeLeft)) << knownLine();
 
     // About 10 s in all at 400 KB/s: the estimate is in the right range.
-    const auto secondsLeft = knownLabel.getText().fromLastOccurrenceOf ("about ", false, false).getIntValue();
+    const auto secondsLeft = knownLine().fromLastOccurrenceOf ("about ", false, false).getIntValue();
     EXPECT_GE (secondsLeft, 2);
     EXPECT_LE (secondsLeft, 12);
 
-    EXPECT_TRUE (std::regex_match (unknownLabel.getText().toStdString(), withoutTimeLeft)) << unknownLabel.getText();
+    EXPECT_TRUE (std::regex_match (unknownLine().toStdString(), withoutTimeLeft)) << unknownLine();
 
     known.downloader->StopTransfer();
     unknown.downloader->StopTransfer();

@@ -205,23 +205,18 @@ TEST (CatalogueParse, LargeCatalogue)
     EXPECT_EQ (entries[9999].DIDN, "9999");
 }
 
-TEST (CatalogueParse, ReplyStatus)
+TEST (CatalogueParse, AnythingButACatalogueLeavesTheEntriesUntouched)
 {
     juce::Array<FileListStruct> entries;
     entries.add ({});
 
-    // Error texts of the request are passed on unchanged and never parsed.
-    EXPECT_EQ (Catalogue::parseReply ("Error TIMEOUT", entries), "Error TIMEOUT");
-    EXPECT_EQ (Catalogue::parseReply ("Error 503", entries), "Error 503");
-    EXPECT_EQ (Catalogue::parseReply ("Error<Downloads><File>A</File></Downloads>", entries),
-               "Error<Downloads><File>A</File></Downloads>");
-    EXPECT_EQ (entries.size(), 1);
+    for (const auto* text : { "Error TIMEOUT", "error 503", "Error<Downloads><File>A</File></Downloads>", "" })
+    {
+        EXPECT_FALSE (Catalogue::parse (text, entries)) << text;
+        EXPECT_EQ (entries.size(), 1) << text;
+    }
 
-    // "error" in another letter case is no error text: it is parsed, and is no catalogue.
-    EXPECT_EQ (Catalogue::parseReply ("error 503", entries), "KO");
-    EXPECT_EQ (entries.size(), 1);
-
-    EXPECT_EQ (Catalogue::parseReply ("<Downloads><File>A</File><File>B</File></Downloads>", entries), "OK");
+    EXPECT_TRUE (Catalogue::parse ("<Downloads><File>A</File><File>B</File></Downloads>", entries));
     EXPECT_EQ (entries.size(), 2);
 }
 
@@ -336,24 +331,3 @@ TEST (CatalogueView, AutomaticInstallLookup)
     EXPECT_EQ (Catalogue::findAutoInstallEntry (entries, "Levelor", false), -1);
     EXPECT_EQ (Catalogue::findAutoInstallEntry (entries, "", true), -1);
 }
-
-TEST (CatalogueView, TileGrid)
-{
-    const juce::Point<int> expected[] { { 0, 0 }, { 334, 0 }, { 668, 0 }, { 0, 318 },
-                                        { 334, 318 }, { 668, 318 }, { 0, 636 } };
-
-    for (int t = 0; t < 7; ++t)
-        EXPECT_EQ (Catalogue::tileBounds (t), juce::Rectangle<int> (expected[t].x, expected[t].y, 324, 298)) << "tile " << t;
-
-    // The container grows to 10 pixels below the lowest row reached, whatever
-    // order the tiles arrive in, and never shrinks.
-    int height = 0;
-
-    for (int t : { 6, 0, 4 })
-        height = Catalogue::tileContainerHeight (height, t);
-
-    EXPECT_EQ (height, 636 + 308);
-    EXPECT_EQ (Catalogue::tileContainerHeight (2000, 1), 2000);
-    EXPECT_EQ (Catalogue::tileContainerHeight (0, 0), 308);
-}
-

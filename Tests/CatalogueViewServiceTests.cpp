@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 
-#include "MainWindow/MainComponent.h"
+#include "ProgramUnderTest.h"
 #include "Widgets/OzmCustomComboBox.h"
 #include "MessageLoop.h"
 #include "TempFolder.h"
@@ -43,7 +43,7 @@ protected:
                         "<key>CFBundleIdentifier</key><string>" + id + "</string>\n</dict></plist>\n");
     }
 
-    static int numProducts (const juce::Array<MainComponent::FileListStruct>& catalogue)
+    static int numProducts (const juce::Array<FileListStruct>& catalogue)
     {
         int n = 0;
         for (auto& e : catalogue)
@@ -51,7 +51,7 @@ protected:
         return n;
     }
 
-    static const ClickableImage* tileFor (MainComponent& mc, const juce::String& title)
+    static const ClickableImage* tileFor (TestSupport::ProgramUnderTest& mc, const juce::String& title)
     {
         for (auto& e : mc.getCatalogue())
             if (e.title == title && Catalogue::isProduct (e, true))
@@ -69,7 +69,7 @@ protected:
 
 TEST_F (CatalogueViewTest, ShowsOneTilePerProductInTheGridWithInstallationMarks)
 {
-    MainComponent mc (juce::StringArray {});
+    TestSupport::ProgramUnderTest mc (juce::StringArray {});
 
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return mc.getCatalogue().size() > 0; }, 15000)) << "no catalogue arrived";
     const auto products = numProducts (mc.getCatalogue());
@@ -83,7 +83,7 @@ TEST_F (CatalogueViewTest, ShowsOneTilePerProductInTheGridWithInstallationMarks)
     for (auto& e : mc.getCatalogue())
         if (Catalogue::isProduct (e, true))
             if (auto* tile = tileFor (mc, e.title))
-                EXPECT_EQ (tile->getBounds(), Catalogue::tileBounds (e.tileIndex)) << e.title;
+                EXPECT_EQ (tile->getBounds(), TileGrid::tileBounds (e.tileIndex)) << e.title;
 
     const auto rows = (products + 2) / 3;
     EXPECT_EQ (mc.getTileContainer().getHeight(), (rows - 1) * 318 + 308);
@@ -109,7 +109,7 @@ TEST_F (CatalogueViewTest, ShowsOneTilePerProductInTheGridWithInstallationMarks)
 
 TEST_F (CatalogueViewTest, FillsTheExtraFileListBehindItsFirstItem)
 {
-    MainComponent mc (juce::StringArray {});
+    TestSupport::ProgramUnderTest mc (juce::StringArray {});
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return mc.getCatalogue().size() > 0; }, 15000));
 
     auto* list = dynamic_cast<OzmCustomComboBox*> (mc.getUI()->getChildComponentByID ("cmb_SelectExtraFile"));
@@ -133,7 +133,7 @@ TEST_F (CatalogueViewTest, FillsTheExtraFileListBehindItsFirstItem)
 
 TEST_F (CatalogueViewTest, ATileClickAsksForConfirmationWithTheCaption)
 {
-    MainComponent mc (juce::StringArray {});
+    TestSupport::ProgramUnderTest mc (juce::StringArray {});
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return tileFor (mc, "Levelor") != nullptr; }, 20000));
 
     auto* tile = const_cast<ClickableImage*> (tileFor (mc, "Levelor"));

@@ -11,18 +11,6 @@ namespace
 {
 constexpr juce::uint32 darkPanel = 0xfa343032;
 
-/** A juce::Thread that runs one function. */
-class Worker  : public juce::Thread
-{
-public:
-    explicit Worker (std::function<void()> jobToRun) : juce::Thread ("DialogTestWorker"), job (std::move (jobToRun)) {}
-    ~Worker() override { stopThread (-1); }   // waited for, never killed
-    void run() override { job(); }
-
-private:
-    std::function<void()> job;
-};
-
 juce::MouseEvent mouseUpOn (juce::Component& component, bool dragged)
 {
     const juce::Point<float> position (5.0f, 5.0f);
@@ -226,56 +214,6 @@ TEST_F (DialogTest, OnlyTheLatestAnswerFunctionIsCalled)
     EXPECT_TRUE (dialog->isVisible());
     EXPECT_EQ (dialog->kind, 2);
     EXPECT_EQ (dialog->text, followUp);
-}
-
-TEST_F (DialogTest, OpenAndCloseWorkFromAWorkerThread)
-{
-    Worker opener ([this] { dialog->Open (2, "DOWNLOAD ERROR", "Error 404", recordAnswer()); });
-    opener.startThread();
-
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return dialog->isVisible() && ! opener.isThreadRunning(); }, 5000));
-    EXPECT_EQ (dialog->kind, 2);
-    EXPECT_TRUE (dialog->isCurrentlyModal (false));
-
-    Worker closer ([this] { dialog->Close(); });
-    closer.startThread();
-
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! closer.isThreadRunning(); }, 5000));
-    TestSupport::pumpFor (50);
-    EXPECT_FALSE (dialog->isVisible());
-    EXPECT_FALSE (dialog->isCurrentlyModal (false));
-    EXPECT_TRUE (answers.empty());
-}
-
-TEST_F (DialogTest, WorkerBeingStoppedWhileWaitingForTheLockGivesUp)
-{
-    dialog->Open (0, "Shown", "by the message thread", nullptr);
-
-    std::atomic<bool> entered { false };
-    Worker worker ([&]
-    {
-        entered = true;
-        dialog->Open (2, "From a worker", "never shown", nullptr);
-        dialog->Close();
-    });
-    worker.startThread();
-
-    // The message loop does not run here, as when the message thread stops the worker.
-    const auto end = juce::Time::getMillisecondCounterHiRes() + 5000;
-    while (! entered && juce::Time::getMillisecondCounterHiRes() < end)
-        juce::Thread::sleep (5);
-    juce::Thread::sleep (50);
-
-    // Without the message loop the worker can only end by giving up on the
-    // lock; were it to wait for it, this wait would never end.
-    const auto before = juce::Time::getMillisecondCounterHiRes();
-    EXPECT_TRUE (worker.stopThread (-1));
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - before, 1000.0);
-
-    TestSupport::pumpFor (20);
-    EXPECT_TRUE (dialog->isVisible());
-    EXPECT_EQ (dialog->kind, 0);
-    EXPECT_EQ (dialog->title, "Shown");
 }
 
 TEST_F (DialogTest, NonModalDialogNeverEntersTheModalState)

@@ -254,7 +254,7 @@ TEST (CompletionPlan, DependsOnTheSwitchAndTheNameEnding)
 TEST (DownloadMessages, EachOutcomeHasItsDialog)
 {
     using Kind = DownloadOutcome::Kind;
-    using DialogKind = OzmDialogWindow::Kind;
+    using DialogKind = UserMessage::Kind;
     const juce::File file ("/d/Setup.pkg");
     const juce::String sentence ("There was a problem while downloading the file or writing it to your disk drive.\n\n");
 

@@ -251,7 +251,6 @@ protected:
         downloader = std::make_unique<OzmFileDownloaderWithResume> (juce::URL (address), destination, log.callback());
         // These tests look at single attempts; the automatic ones have their own tests.
         downloader->setAutomaticResume (AutomaticResume::Schedule (0.0, 0));
-        downloader->setSize (1024, 768);
         downloader->StartTransfer (caption);
     }
 
@@ -303,12 +302,12 @@ TEST_F (FileDownloaderTest, CompleteDownloadIsMovedIntoPlaceAndShownAsDone)
     EXPECT_FALSE (partial().exists());
     EXPECT_EQ (server.rangeHeaders(), std::vector<std::string> { "" });
 
-    auto& label = downloader->getProgressLabel();
-    EXPECT_TRUE (TestSupport::pumpUntil ([&] { return label.getText() == "File downloaded."; }, 2000));
-    EXPECT_DOUBLE_EQ (label.getProgress(), 1.0);
+    EXPECT_TRUE (TestSupport::pumpUntil ([&] { return downloader->snapshot().caption == "File downloaded."; }, 2000));
+    EXPECT_DOUBLE_EQ (downloader->snapshot().progress, 1.0);
 
     TestSupport::pumpFor (1200);
-    EXPECT_EQ (label.getText(), "File downloaded.") << "the display must stop with the transfer";
+    EXPECT_EQ (downloader->snapshot().caption, "File downloaded.") << "the display must stop with the transfer";
+    EXPECT_EQ (downloader->snapshot().state, DownloadSnapshot::State::finished);
     EXPECT_EQ (log.get().size(), 1);
 }
 
@@ -532,11 +531,11 @@ TEST_F (FileDownloaderTest, ProgressLabelShowsCaptionKilobytesSpeedAndFraction)
     writePartial (prefix (server.content, 4096));
     startPath ("/stall", "Downloading Suite - ");   // sends 16384 bytes of the tail, then goes silent
 
-    auto& label = downloader->getProgressLabel();
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return label.getText() != "Downloading"; }, 3000));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return downloader->snapshot().caption != "Downloading"; }, 3000));
 
-    EXPECT_EQ (label.getText(), "Downloading Suite -  20 KB (16 KB/s)");
-    EXPECT_DOUBLE_EQ (label.getProgress(), 20480.0 / 100000.0);
+    const auto shown = downloader->snapshot();
+    EXPECT_EQ (shown.caption, "Downloading Suite -  20 KB (16 KB/s)");
+    EXPECT_DOUBLE_EQ (shown.progress, 20480.0 / 100000.0);
 
     downloader->StopTransfer();
     EXPECT_EQ (log.waitForStatus(), "ABORTED");

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-#include "MainWindow/MainComponent.h"
+#include "ProgramUnderTest.h"
 #include "Network/DetachedWebRequest.h"
 #include "MessageLoop.h"
 #include "TempFolder.h"
@@ -147,7 +147,7 @@ protected:
         EXPECT_TRUE (TestSupport::pumpUntil ([] { return DetachedWebRequest::getNumRunningThreads() == 0; }, 10000));
     }
 
-    static int numComposed (MainComponent& mc)
+    static int numComposed (TestSupport::ProgramUnderTest& mc)
     {
         int n = 0;
 
@@ -175,7 +175,7 @@ TEST_F (HostileCatalogueTest, PicturesWithHugeHeadersGiveEmptyPictureAreasAndThe
     catalogue = catalogueOf (http.url ("/"), 6, [&] (int i) { return std::string (pictures[i]); });
 
     const auto peakBefore = peakResidentMiB();
-    MainComponent mc (juce::StringArray {});
+    TestSupport::ProgramUnderTest mc (juce::StringArray {});
     mc.setBounds (0, 0, 1024, 768);
 
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return mc.getTiles().size() == 6; }, 20000)) << mc.getTiles().size();
@@ -200,7 +200,7 @@ TEST_F (HostileCatalogueTest, AnEndlessCatalogueGivesTheServerMessageWithBounded
     endlessCatalogue = true;
 
     const auto peakBefore = peakResidentMiB();
-    MainComponent mc (juce::StringArray {});
+    TestSupport::ProgramUnderTest mc (juce::StringArray {});
 
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return mc.getDialog()->title == "ERROR!"; }, 8000)) << mc.getDialog()->title;
     EXPECT_EQ (mc.getDialog()->text, "The server is temporarily unavailable, please try later.");
@@ -221,7 +221,7 @@ TEST_F (HostileCatalogueTest, TwoThousandProductsEndToEnd)
 {
     catalogue = catalogueOf (http.url ("/"), 2000, [] (int i) { return "pictures/p" + std::to_string (i) + (i % 2 == 0 ? ".png" : ".jpg"); });
 
-    MainComponent mc (juce::StringArray {});
+    TestSupport::ProgramUnderTest mc (juce::StringArray {});
     mc.setBounds (0, 0, 1024, 768);
 
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return mc.getTiles().size() == 2000; }, 120000)) << mc.getTiles().size();
@@ -235,10 +235,10 @@ TEST_F (HostileCatalogueTest, TwoThousandProductsEndToEnd)
     for (auto* tile : mc.getTiles())
     {
         const auto index = tile->getComponentID().getIntValue();
-        EXPECT_EQ (tile->getBounds(), Catalogue::tileBounds (index)) << index;
+        EXPECT_EQ (tile->getBounds(), TileGrid::tileBounds (index)) << index;
     }
 
-    EXPECT_EQ (mc.getTileContainer().getHeight(), Catalogue::tileContainerHeight (0, 1999));
+    EXPECT_EQ (mc.getTileContainer().getHeight(), TileGrid::containerHeight (0, 1999));
 
     // Only the tiles near the view hold a composed picture; scrolling to the
     // end composes the last ones and lets go of the first.

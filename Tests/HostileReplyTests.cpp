@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "Network/AsyncHttpStringGet.h"
-#include "Network/AsyncImageDownloader.h"
 #include "Network/DetachedWebRequest.h"
 #include "Network/FileTransfer.h"
+#include "Network/PictureQueue.h"
 #include "MessageLoop.h"
 #include "TestHttpServer.h"
 
@@ -192,13 +192,13 @@ TEST_F (HostileReplyTest, AnEndlessBodyStopsAtTheLimitAndTheReadingEnds)
 
 TEST_F (HostileReplyTest, AnEndlessCatalogueReportsOnlyTheTimeout)
 {
-    std::vector<juce::String> replies;
-    AsyncHttpStringGet request (http.url ("/endless"), [&] (const juce::String& r) { replies.push_back (r); },
+    std::vector<TextReply::Status> replies;
+    AsyncHttpStringGet request (http.url ("/endless"), [&] (const TextReply& r) { replies.push_back (r.status); },
                                 2, AsyncHttpStringGet::catalogueReplyLimit);
 
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! replies.empty(); }, 6000));
     TestSupport::pumpFor (300);
-    EXPECT_EQ (replies, std::vector<juce::String> { "Error TIMEOUT" });
+    EXPECT_EQ (replies, std::vector<TextReply::Status> { TextReply::Status::timedOut });
 }
 
 TEST_F (HostileReplyTest, RedirectsAreFollowedOnlyToHttpAndAtMostFiveTimes)
@@ -255,30 +255,34 @@ TEST (HttpAddress, OnlyHttpAndHttpsAddressesAreFetched)
 
 TEST_F (HostileReplyTest, APictureWithAHugeHeaderIsAnUndecodablePicture)
 {
-    std::atomic<int> calls { 0 };
-    std::atomic<bool> valid { true };
+    int calls = 0;
+    bool received = false, valid = true;
 
-    AsyncImageDownloader downloader ("AsyncImageDownloader___huge");
-    downloader.address = http.url ("/huge.png");
-    downloader.onImage = [&] (const juce::Image& image) { valid = image.isValid(); ++calls; };
-    downloader.startThread();
+    PictureQueue queue;
+    queue.onPicture = [&] (PictureQueue::Picture&& picture)
+    {
+        received = picture.received;
+        valid = picture.picture.isValid();
+        ++calls;
+    };
+    queue.add (1, http.url ("/huge.png"));
 
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return calls > 0; }, 10000));
+    EXPECT_TRUE (received);
     EXPECT_FALSE (valid);
 }
 
-TEST_F (HostileReplyTest, DestroyingADownloaderWhileItDecodesReturnsAtOnce)
+TEST_F (HostileReplyTest, DestroyingAPictureQueueWhileItDecodesReturnsAtOnce)
 {
     for (int delayMs : { 0, 20, 60, 150 })
     {
-        auto downloader = std::make_unique<AsyncImageDownloader> ("AsyncImageDownloader___big");
-        downloader->address = http.url ("/big.png");
-        downloader->onImage = [] (const juce::Image&) {};
-        downloader->startThread();
+        auto queue = std::make_unique<PictureQueue>();
+        queue->onPicture = [] (PictureQueue::Picture&&) {};
+        queue->add (1, http.url ("/big.png"));
         std::this_thread::sleep_for (std::chrono::milliseconds (delayMs));
 
         const auto start = juce::Time::getMillisecondCounterHiRes();
-        downloader.reset();
+        queue.reset();
         const auto destroyMs = juce::Time::getMillisecondCounterHiRes() - start;
 
         EXPECT_LT (destroyMs, 200.0) << "after " << delayMs << " ms";

@@ -2,4 +2,4 @@
 # same definitions the library was built with (they change its types' layout).
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(CPPHTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
-target_link_libraries(tarnwick_test_support PUBLIC PkgConfig::CPPHTTPLIB)
+target_link_libraries(tarnwick_test_helpers PUBLIC PkgConfig::CPPHTTPLIB)

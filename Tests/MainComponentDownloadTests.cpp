@@ -6,7 +6,7 @@
 
 #include "Install/DownloadFolders.h"
 #include "Install/DownloadLock.h"
-#include "MainWindow/MainComponent.h"
+#include "ProgramUnderTest.h"
 #include "DownloadedFiles.h"
 #include "MessageLoop.h"
 #include "TempFolder.h"
@@ -131,7 +131,7 @@ protected:
                                   "  <VALUE name=\"DownloadDestinationPath\" val=\"" + folder.getFullPathName() + "/\"/>\n</PROPERTIES>\n");
     }
 
-    static bool catalogueArrived (MainComponent& mc) { return mc.getCatalogue().size() == 6; }
+    static bool catalogueArrived (TestSupport::ProgramUnderTest& mc) { return mc.getCatalogue().size() == 6; }
 
     /** The files the stand-in opener was given, in order. (The record file
         exists from the moment the opener's shell opens it, before its line
@@ -159,7 +159,7 @@ protected:
 
 TEST_F (MainComponentDownloadTest, AnInstallerInTheTemporaryFolderIsOpenedAndDeletedWhenItsOpenerEnds)
 {
-    MainComponent mc (juce::StringArray {});
+    TestSupport::ProgramUnderTest mc (juce::StringArray {});
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return catalogueArrived (mc); }, 10000));
 
     mc.StartDownload (0);
@@ -186,7 +186,7 @@ TEST_F (MainComponentDownloadTest, AnInstallerInACustomFolderStaysAfterItsOpener
     TestSupport::TempFolder custom;
     storeDownloadFolder (custom.getFile());
 
-    MainComponent mc (juce::StringArray {});
+    TestSupport::ProgramUnderTest mc (juce::StringArray {});
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return catalogueArrived (mc); }, 10000));
 
     mc.StartDownload (0);
@@ -202,7 +202,7 @@ TEST_F (MainComponentDownloadTest, AnInstallerInACustomFolderStaysAfterItsOpener
 
 TEST_F (MainComponentDownloadTest, QuittingDuringAStalledDownloadIsPromptAndKeepsThePartialFile)
 {
-    auto mc = std::make_unique<MainComponent> (juce::StringArray {});
+    auto mc = std::make_unique<TestSupport::ProgramUnderTest> (juce::StringArray {});
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return catalogueArrived (*mc); }, 10000));
 
     mc->StartDownload (1);
@@ -219,6 +219,38 @@ TEST_F (MainComponentDownloadTest, QuittingDuringAStalledDownloadIsPromptAndKeep
     EXPECT_EQ (partial.getSize(), 65536);
     EXPECT_TRUE (TestSupport::downloadedFiles (tmp.getFile(), "Slow.pkg").isEmpty());
     std::cout << "destroyed during the stall in " << took << " ms" << std::endl;
+}
+
+TEST_F (MainComponentDownloadTest, TheOverlayShowsTheProgressAndAConfirmedStopKeepsThePartialFile)
+{
+    TestSupport::ProgramUnderTest mc (juce::StringArray {});
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return catalogueArrived (mc); }, 10000));
+
+    mc.StartDownload (1);
+    auto* overlay = mc.getProgressOverlay();
+    ASSERT_NE (overlay, nullptr);
+    EXPECT_EQ (overlay->getParentComponent(), mc.getUI());
+    EXPECT_EQ (overlay->getBounds(), mc.getUI()->getLocalBounds());
+
+    // The stalled server has sent 64 KiB of 300,000 bytes.
+    auto& label = overlay->getProgressLabel();
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return label.getText().startsWith ("Downloading Slow Product -  64 KB ("); }, 5000))
+        << label.getText();
+    EXPECT_DOUBLE_EQ (label.getProgress(), 65536.0 / fileSize);
+
+    // A click on the line asks first; OK stops the download.
+    overlay->onStopRequested();
+    auto* dialog = mc.getDialog();
+    ASSERT_TRUE (dialog->isVisible());
+    EXPECT_EQ (dialog->title, "Stop download?");
+    dialog->keyPressed (juce::KeyPress (juce::KeyPress::returnKey), dialog);
+
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return dialog->title == "DOWNLOAD INTERRUPTED"; }, 5000)) << dialog->title;
+    EXPECT_TRUE (dialog->isVisible());
+    EXPECT_FALSE (overlay->isVisible());
+    EXPECT_EQ (mc.getSession()->getState(), DownloadSession::State::finished);
+    EXPECT_EQ (TestSupport::privateDownloadFolder (tmp.getFile()).getChildFile ("Slow.pkg.part").getSize(), 65536);
+    EXPECT_TRUE (opened().isEmpty());
 }
 
 //==============================================================================
@@ -239,7 +271,7 @@ protected:
 
 TEST_F (InstallerWatchTest, EveryInstallerIsWatchedAndOnlyItsOwnTemporaryPackageDeleted)
 {
-    MainComponent mc (juce::StringArray {});
+    TestSupport::ProgramUnderTest mc (juce::StringArray {});
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return catalogueArrived (mc); }, 10000));
 
     mc.StartDownload (0);
@@ -271,7 +303,7 @@ TEST_F (InstallerWatchTest, AFileInACustomFolderStaysWhenTheFolderIsSwitchedOffM
     TestSupport::TempFolder custom;
     storeDownloadFolder (custom.getFile());
 
-    MainComponent mc (juce::StringArray {});
+    TestSupport::ProgramUnderTest mc (juce::StringArray {});
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return catalogueArrived (mc); }, 10000));
 
     mc.StartDownload (0);
@@ -289,7 +321,7 @@ TEST_F (InstallerWatchTest, AFileInACustomFolderStaysWhenTheFolderIsSwitchedOffM
 TEST_F (MainComponentDownloadTest, ALateCatalogueReplyLeavesTheUsersQuestionStanding)
 {
     catalogueDelayMs = 1500;
-    MainComponent mc (juce::StringArray {});
+    TestSupport::ProgramUnderTest mc (juce::StringArray {});
     auto* dialog = mc.getDialog();
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return dialog->isVisible() && dialog->title == "Please wait."; }, 5000));
 
@@ -303,7 +335,7 @@ TEST_F (MainComponentDownloadTest, ALateCatalogueReplyLeavesTheUsersQuestionStan
 
 TEST_F (InstallerWatchTest, TheSameFileAgainWhileItsInstallerRunsLeavesThatInstallersPackageAlone)
 {
-    MainComponent mc (juce::StringArray {});
+    TestSupport::ProgramUnderTest mc (juce::StringArray {});
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return catalogueArrived (mc); }, 10000));
 
     mc.StartDownload (0);
@@ -335,7 +367,7 @@ TEST_F (MainComponentDownloadTest, InAChosenFolderNothingIsReplacedOrDeleted)
     storeDownloadFolder (custom.getFile());
     const auto mine = custom.writeFile ("Setup.pkg", "the user's own file");
 
-    MainComponent mc (juce::StringArray {});
+    TestSupport::ProgramUnderTest mc (juce::StringArray {});
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return catalogueArrived (mc); }, 10000));
 
     // A name clash: the new file takes the next free name, and the opener gets that.
@@ -361,7 +393,7 @@ TEST_F (MainComponentDownloadTest, InAChosenFolderNothingIsReplacedOrDeleted)
 
 TEST_F (MainComponentDownloadTest, AFileAnotherProcessIsDownloadingIsNotStartedAgain)
 {
-    MainComponent mc (juce::StringArray {});
+    TestSupport::ProgramUnderTest mc (juce::StringArray {});
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return catalogueArrived (mc); }, 10000));
 
     const auto partial = DownloadFolders::privateDownloadFolder (tmp.getFile()).getChildFile ("Setup.pkg.part");
@@ -372,10 +404,12 @@ TEST_F (MainComponentDownloadTest, AFileAnotherProcessIsDownloadingIsNotStartedA
 
     mc.StartDownload (0);
 
+    // Told from the message loop, with no overlay shown.
     auto* dialog = mc.getDialog();
-    EXPECT_TRUE (dialog->isVisible());
+    EXPECT_TRUE (TestSupport::pumpUntil ([&] { return dialog->isVisible(); }, 2000));
     EXPECT_EQ (dialog->text, "This file is already being downloaded.");
-    EXPECT_EQ (mc.getDownloader(), nullptr) << "no overlay, nothing started";
+    EXPECT_EQ (mc.getDownloader(), nullptr) << "nothing started";
+    EXPECT_EQ (mc.getProgressOverlay(), nullptr) << "no overlay";
 
     TestSupport::pumpFor (500);
     EXPECT_FALSE (partial.exists());
@@ -390,7 +424,7 @@ TEST_F (MainComponentDownloadTest, AutomaticModeEndsWhenRetriesMakeNoProgress)
     // The real waits: 1 + 2 + 4 + 8 + 16 s between six attempts that each
     // break off at the same 60 %.
     int exitStatus = -1;
-    MainComponent mc (juce::StringArray { "Broken Product" });
+    TestSupport::ProgramUnderTest mc (juce::StringArray { "Broken Product" });
     mc.onAutomaticInstallEnd = [&] (int status) { exitStatus = status; };
 
     const auto start = juce::Time::getMillisecondCounterHiRes();

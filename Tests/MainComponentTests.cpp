@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 
-#include "MainWindow/MainComponent.h"
+#include "ProgramUnderTest.h"
 #include "MessageLoop.h"
 #include "TempFolder.h"
 
@@ -39,12 +39,12 @@ protected:
                                         "  <VALUE name=\"DownloadDestinationPath\" val=\"" + folder + "\"/>\n</PROPERTIES>\n");
     }
 
-    static juce::Button* button (MainComponent& mc, const juce::String& id)
+    static juce::Button* button (TestSupport::ProgramUnderTest& mc, const juce::String& id)
     {
         return dynamic_cast<juce::Button*> (mc.getUI()->getChildComponentByID (id));
     }
 
-    static juce::String labelText (MainComponent& mc, const juce::String& id)
+    static juce::String labelText (TestSupport::ProgramUnderTest& mc, const juce::String& id)
     {
         auto* label = mc.getUI()->getLabel (id);
         return label != nullptr ? label->getText() : juce::String ("<missing>");
@@ -61,7 +61,7 @@ TEST_F (MainComponentTest, FirstStartCreatesTheSettingsFileBeforeAnythingShows)
 {
     ASSERT_FALSE (settingsFile().exists());
 
-    MainComponent mc (juce::StringArray {});
+    TestSupport::ProgramUnderTest mc (juce::StringArray {});
 
     EXPECT_TRUE (settingsFile().existsAsFile());
     EXPECT_EQ (mc.getSettingsFolder(), config().getFullPathName() + "/Brindlemoor/Tarnwick/");
@@ -77,7 +77,7 @@ TEST_F (MainComponentTest, BrokenSettingsFilesGiveEmptySettings)
         settingsFile().getParentDirectory().createDirectory();
         settingsFile().replaceWithText (content);
 
-        MainComponent mc (juce::StringArray {});
+        TestSupport::ProgramUnderTest mc (juce::StringArray {});
         EXPECT_EQ (mc.GetGlobalOption ("DownloadDestinationPath", "none"), "none") << content;
         EXPECT_EQ (mc.getDownloadFolder(), juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName());
     }
@@ -88,7 +88,7 @@ TEST_F (MainComponentTest, AnUncreatableSettingsFolderLeavesTheSettingsUnsaved)
     // A plain file where the folder should be: nothing can be created below it.
     home.writeFile (".config/Brindlemoor", "in the way");
 
-    MainComponent mc (juce::StringArray {});
+    TestSupport::ProgramUnderTest mc (juce::StringArray {});
     EXPECT_FALSE (settingsFile().exists());
     EXPECT_NE (mc.getUI(), nullptr);
 }
@@ -97,7 +97,7 @@ TEST_F (MainComponentTest, StoredDownloadFolderIsUsedInTheNormalMode)
 {
     storeDownloadFolder ("/srv/downloads/");
 
-    MainComponent mc (juce::StringArray {});
+    TestSupport::ProgramUnderTest mc (juce::StringArray {});
 
     EXPECT_EQ (mc.getDownloadFolder(), "/srv/downloads/");
     ASSERT_NE (button (mc, "btn_UseCustomPath"), nullptr);
@@ -109,7 +109,7 @@ TEST_F (MainComponentTest, AutomaticInstallModeIgnoresTheStoredFolder)
 {
     storeDownloadFolder ("/srv/downloads/");
 
-    MainComponent mc (juce::StringArray { "RX-404", "ignored" });
+    TestSupport::ProgramUnderTest mc (juce::StringArray { "RX-404", "ignored" });
 
     EXPECT_EQ (mc.getAutoInstallName(), "RX-404");
     EXPECT_EQ (mc.getDownloadFolder(), juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName());
@@ -120,13 +120,13 @@ TEST_F (MainComponentTest, AutomaticInstallModeIgnoresTheStoredFolder)
 
 TEST_F (MainComponentTest, AnEmptyFirstArgumentIsNoProductName)
 {
-    MainComponent mc (juce::StringArray { "" });
+    TestSupport::ProgramUnderTest mc (juce::StringArray { "" });
     EXPECT_TRUE (mc.getAutoInstallName().isEmpty());
 }
 
 TEST_F (MainComponentTest, LayoutPlacesTheTileAreaAndTheLogo)
 {
-    MainComponent mc (juce::StringArray {});
+    TestSupport::ProgramUnderTest mc (juce::StringArray {});
 
     EXPECT_EQ (mc.getTileViewport().getBounds(), juce::Rectangle<int> (10, 80, 1004, 566));
     EXPECT_EQ (mc.getTileContainer().getWidth(), 1004);
@@ -144,18 +144,14 @@ TEST_F (MainComponentTest, LayoutPlacesTheTileAreaAndTheLogo)
     }
 }
 
-TEST_F (MainComponentTest, StartShowsTheWaitingDialogAndUnknownMessagesDoNothing)
+TEST_F (MainComponentTest, TheStartShowsTheWaitingDialogOnceTheMessageLoopRuns)
 {
-    MainComponent mc (juce::StringArray {});
+    TestSupport::ProgramUnderTest mc (juce::StringArray {});
     auto* dialog = mc.getDialog();
     ASSERT_NE (dialog, nullptr);
     EXPECT_FALSE (dialog->isVisible());
 
-    mc.actionListenerCallback ("start");
-    mc.actionListenerCallback ("Nothing");
-    EXPECT_FALSE (dialog->isVisible());
-
-    // "Start" is posted by the constructor and delivered by the message loop.
+    // The start is posted by the constructor and delivered by the message loop.
     EXPECT_TRUE (TestSupport::pumpUntil ([&] { return dialog->isVisible(); }, 2000));
     EXPECT_EQ (dialog->title, "Please wait.");
 }

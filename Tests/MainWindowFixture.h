@@ -10,7 +10,7 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "MainWindow/MainComponent.h"
+#include "ProgramUnderTest.h"
 #include "MainWindow/OzmDialogWindow.h"
 #include "MessageLoop.h"
 #include "TempFolder.h"
@@ -128,7 +128,7 @@ protected:
     /** Creates the main component in a window and waits for the catalogue and every tile. */
     void start()
     {
-        mc = std::make_unique<MainComponent> (juce::StringArray {});
+        mc = std::make_unique<TestSupport::ProgramUnderTest> (juce::StringArray {});
         mc->addToDesktop (0);
         mc->setVisible (true);
         ASSERT_NE (mc->getPeer(), nullptr);
@@ -215,6 +215,6 @@ protected:
     juce::File record;
     juce::String savedHome, savedTmp;
     std::atomic<int> catalogueRequests { 0 };
-    std::unique_ptr<MainComponent> mc;
+    std::unique_ptr<TestSupport::ProgramUnderTest> mc;
 };
 }

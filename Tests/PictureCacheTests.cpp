@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "Catalogue/KeptCatalogue.h"
-#include "Catalogue/PictureCache.h"
-#include "MainWindow/MainComponent.h"
-#include "Network/AsyncImageDownloader.h"
+#include "Network/PictureCache.h"
+#include "ProgramUnderTest.h"
+#include "Network/PictureQueue.h"
 #include "MessageLoop.h"
 #include "TempFolder.h"
 #include "TestHttpServer.h"
@@ -299,37 +299,26 @@ private:
     std::vector<std::string> conditionalHeaders;
 };
 
-/** Runs one picture download to its end and returns the widths of the pictures handed over. */
+/** Runs one picture through a picture queue to its end and returns the widths of the pictures handed over. */
 struct PictureFetch
 {
     PictureFetch (const juce::String& address, std::shared_ptr<PictureCache> cache)
-        : downloader ("AsyncImageDownloader___" + address)
     {
-        downloader.address = address;
-        downloader.cache = std::move (cache);
-        downloader.onImage = [this] (const juce::Image& image)
-        {
-            const std::lock_guard<std::mutex> lock (mutex);
-            widths.push_back (image.getWidth());
-        };
-        downloader.startThread();
+        queue.cache = std::move (cache);
+        queue.onPicture = [this] (PictureQueue::Picture&& picture) { widths.push_back (picture.picture.getWidth()); };
+        queue.add (1, address);
     }
 
     std::vector<int> finish()
     {
-        TestSupport::pumpUntil ([this] { return ! downloader.isThreadRunning(); }, 10000);
+        TestSupport::pumpUntil ([this] { return queue.getNumRunning() == 0 && queue.getNumWaiting() == 0; }, 10000);
         return shown();
     }
 
-    std::vector<int> shown()
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        return widths;
-    }
+    std::vector<int> shown() const   { return widths; }
 
-    std::mutex mutex;
     std::vector<int> widths;
-    AsyncImageDownloader downloader;
+    PictureQueue queue;
 };
 }
 
@@ -454,7 +443,7 @@ protected:
         unsetenv ("TARNWICK_SITE_URL");
     }
 
-    static juce::String titleOf (MainComponent& mc)
+    static juce::String titleOf (TestSupport::ProgramUnderTest& mc)
     {
         auto* title = mc.getUI()->getLabel ("lbl_Title");
         return title != nullptr ? title->getText() : juce::String ("(no title)");
@@ -486,7 +475,7 @@ TEST_F (OfflineStartTest, WithoutTheSiteTheLastCatalogueIsShownWithItsDate)
     juce::String onlineTitle;
 
     {
-        MainComponent mc (juce::StringArray {});
+        TestSupport::ProgramUnderTest mc (juce::StringArray {});
         ASSERT_TRUE (TestSupport::pumpUntil ([&] { return mc.getTiles().size() == 2; }, 10000));
         onlineTitle = titleOf (mc);
         EXPECT_FALSE (onlineTitle.startsWith ("Offline"));
@@ -500,7 +489,7 @@ TEST_F (OfflineStartTest, WithoutTheSiteTheLastCatalogueIsShownWithItsDate)
     // The site is down: the kept list, its pictures from the cache, and the notice.
     siteUp = false;
     {
-        MainComponent mc (juce::StringArray {});
+        TestSupport::ProgramUnderTest mc (juce::StringArray {});
         ASSERT_TRUE (TestSupport::pumpUntil ([&] { return mc.getTiles().size() == 2; }, 10000));
         EXPECT_EQ (mc.getCatalogue().size(), 3);
         EXPECT_EQ (titleOf (mc), KeptCatalogue::offlineNotice (kept->received));
@@ -509,7 +498,7 @@ TEST_F (OfflineStartTest, WithoutTheSiteTheLastCatalogueIsShownWithItsDate)
 
         // Back online: the next start shows the current list under the usual title.
         siteUp = true;
-        mc.Start();
+        mc.getUI()->onValueChange (mc.getUI()->productCode, "lbl_Title", 0.0);   // a click on the title starts again
         ASSERT_TRUE (TestSupport::pumpUntil ([&] { return titleOf (mc) == onlineTitle; }, 10000)) << titleOf (mc);
         EXPECT_EQ (mc.getCatalogue().size(), 3);
     }
@@ -518,7 +507,7 @@ TEST_F (OfflineStartTest, WithoutTheSiteTheLastCatalogueIsShownWithItsDate)
 TEST_F (OfflineStartTest, WithoutTheSiteAndWithoutAKeptListTheErrorIsShownAsBefore)
 {
     siteUp = false;
-    MainComponent mc (juce::StringArray {});
+    TestSupport::ProgramUnderTest mc (juce::StringArray {});
 
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return mc.getDialog()->isVisible() && mc.getDialog()->title == "ERROR!"; }, 10000));
     EXPECT_TRUE (mc.getCatalogue().isEmpty());
@@ -528,13 +517,13 @@ TEST_F (OfflineStartTest, WithoutTheSiteAndWithoutAKeptListTheErrorIsShownAsBefo
 TEST_F (OfflineStartTest, KeptPicturesAreOnTheirTilesBeforeTheServerAnswersAndAChangedOneReplacesThem)
 {
     {
-        MainComponent mc (juce::StringArray {});
+        TestSupport::ProgramUnderTest mc (juce::StringArray {});
         ASSERT_TRUE (TestSupport::pumpUntil ([&] { return mc.getTiles().size() == 2; }, 10000));
     }
 
     // Every picture reply is held back: the tiles come with their kept pictures.
     holdPictures = true;
-    MainComponent mc (juce::StringArray {});
+    TestSupport::ProgramUnderTest mc (juce::StringArray {});
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return mc.getTiles().size() == 2; }, 5000));
     EXPECT_TRUE (holdPictures.load());
 

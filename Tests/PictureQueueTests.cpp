@@ -7,7 +7,7 @@
 #include <optional>
 #include <thread>
 
-#include "Catalogue/PictureCache.h"
+#include "Network/PictureCache.h"
 #include "Network/DetachedWebRequest.h"
 #include "Network/PictureQueue.h"
 #include "Network/Sha256.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "App/SettingsFile.h"
+#include "Model/SettingsFile.h"
 #include "TempFolder.h"
 
 namespace

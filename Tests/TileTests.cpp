@@ -3,6 +3,7 @@
 #include <thread>
 #include <vector>
 #include "MainWindow/ClickableImage.h"
+#include "MainWindow/TileGrid.h"
 
 namespace
 {
@@ -254,3 +255,24 @@ TEST (ClickableTile, ClickReportsTheIdButADragDoesNot)
     tile.mouseUp (mouseEventFor (tile, false));
     EXPECT_EQ (clicks, juce::StringArray ({ "12" }));
 }
+
+TEST (CatalogueView, TileGrid)
+{
+    const juce::Point<int> expected[] { { 0, 0 }, { 334, 0 }, { 668, 0 }, { 0, 318 },
+                                        { 334, 318 }, { 668, 318 }, { 0, 636 } };
+
+    for (int t = 0; t < 7; ++t)
+        EXPECT_EQ (TileGrid::tileBounds (t), juce::Rectangle<int> (expected[t].x, expected[t].y, 324, 298)) << "tile " << t;
+
+    // The container grows to 10 pixels below the lowest row reached, whatever
+    // order the tiles arrive in, and never shrinks.
+    int height = 0;
+
+    for (int t : { 6, 0, 4 })
+        height = TileGrid::containerHeight (height, t);
+
+    EXPECT_EQ (height, 636 + 308);
+    EXPECT_EQ (TileGrid::containerHeight (2000, 1), 2000);
+    EXPECT_EQ (TileGrid::containerHeight (0, 0), 308);
+}
+

@@ -3,9 +3,8 @@
 #include <mutex>
 
 #include "Catalogue/Catalogue.h"
-#include "Catalogue/PictureCache.h"
+#include "Network/PictureCache.h"
 #include "Install/OzmFileDownloaderWithResume.h"
-#include "Network/AsyncImageDownloader.h"
 #include "Network/PictureQueue.h"
 #include "MessageLoop.h"
 #include "TempFolder.h"
@@ -122,21 +121,15 @@ protected:
 TEST_F (VendorServicePictures, AKeptPictureIsRevalidatedWithNginxsValidators)
 {
 
+    // Pictures handed over: valid ones count 1, anything else 100.
     auto fetch = [&]
     {
-        std::mutex mutex;
         int handedOver = 0;
-        AsyncImageDownloader downloader ("AsyncImageDownloader___" + entry->ImageURL);
-        downloader.address = entry->ImageURL;
-        downloader.cache = cache;
-        downloader.onImage = [&] (const juce::Image& image)
-        {
-            const std::lock_guard<std::mutex> lock (mutex);
-            handedOver += image.isValid() ? 1 : 100;
-        };
-        downloader.startThread();
-        TestSupport::pumpUntil ([&] { return ! downloader.isThreadRunning(); }, 10000);
-        const std::lock_guard<std::mutex> lock (mutex);
+        PictureQueue queue;
+        queue.cache = cache;
+        queue.onPicture = [&] (PictureQueue::Picture&& picture) { handedOver += picture.picture.isValid() ? 1 : 100; };
+        queue.add (1, entry->ImageURL);
+        TestSupport::pumpUntil ([&] { return queue.getNumRunning() == 0; }, 10000);
         return handedOver;
     };
 

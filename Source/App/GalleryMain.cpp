@@ -9,7 +9,7 @@
 
 #include "Gallery/GalleryComponent.h"
 #include "Gallery/GalleryResources.h"
-#include "Platform/Platform.h"
+#include "Widgets/WebViewHelper.h"
 
 namespace
 {
@@ -85,7 +85,7 @@ private:
 // first; otherwise the gallery runs.
 int main (int argc, char* argv[])
 {
-    Platform::runWebViewHelperIfAsked (argc, argv);
+    WebViewHelper::runIfAsked (argc, argv);
 
     juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return new GalleryApplication(); };
     return juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));

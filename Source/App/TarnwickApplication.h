@@ -2,15 +2,18 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class AutomaticInstall;
+class InstallerModel;
+
 /**
-    The application object. It creates the one main window, whose content is
-    the MainComponent, and destroys it again when the message loop ends.
+    The application object. It owns the model and the one main window, whose
+    content is the MainComponent over the model; started with a product name
+    it also runs the automatic install, which ends the program. Everything is
+    destroyed again when the message loop ends: the window first, the model last.
 */
 class TarnwickApplication : public juce::JUCEApplication
 {
 public:
-    TarnwickApplication() = default;
-
     const juce::String getApplicationName() override;
     const juce::String getApplicationVersion() override;
     bool moreThanOneInstanceAllowed() override;
@@ -34,6 +37,11 @@ public:
     /** The window title for a UI description product name: "<name> v.1.0.2", or "Tarnwick v.1.0.2" without one. */
     static juce::String makeWindowTitle (const juce::String& productName, bool hasEngine);
 
+    TarnwickApplication();
+    ~TarnwickApplication() override;
+
 private:
+    std::unique_ptr<InstallerModel> model;
     std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<AutomaticInstall> automaticInstall;
 };

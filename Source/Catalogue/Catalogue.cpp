@@ -1,14 +1,9 @@
 #include "Catalogue/Catalogue.h"
 #include "Common/SafeXml.h"
-#include "UIEngine/UIDescription.h"
+#include "Common/LenientNumbers.h"
 
 namespace Catalogue
 {
-bool isErrorReply (const juce::String& reply)
-{
-    return reply.startsWith ("Error");
-}
-
 juce::String completeAddress (const juce::String& address, const juce::String& baseURL)
 {
     if (address.substring (0, 4).equalsIgnoreCase ("http"))
@@ -25,7 +20,7 @@ bool readFlag (const juce::String& value)
 
 int readCategory (const juce::String& category)
 {
-    return UIDescription::readInt (category);
+    return LenientNumbers::readInt (category);
 }
 
 namespace
@@ -75,14 +70,6 @@ bool parse (const juce::String& documentText, juce::Array<FileListStruct>& entri
 
     entries.swapWith (parsed);
     return true;
-}
-
-juce::String parseReply (const juce::String& reply, juce::Array<FileListStruct>& entries)
-{
-    if (isErrorReply (reply))
-        return reply;
-
-    return parse (reply, entries) ? "OK" : "KO";
 }
 
 bool isProduct (const FileListStruct& entry, bool runsOnMacOS)
@@ -135,16 +122,5 @@ int findAutoInstallEntry (const juce::Array<FileListStruct>& entries,
     }
 
     return -1;
-}
-
-juce::Rectangle<int> tileBounds (int tileIndex)
-{
-    const auto cell = juce::jmax (0, tileIndex);
-    return { (cell % tileColumns) * tileColumnStep, (cell / tileColumns) * tileRowStep, tileWidth, tileHeight };
-}
-
-int tileContainerHeight (int currentHeight, int tileIndex)
-{
-    return juce::jmax (currentHeight, tileBounds (tileIndex).getY() + tileHeight + 10);
 }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_graphics/juce_graphics.h>
+#include <juce_core/juce_core.h>
 
 /**
     One entry of the vendor's download catalogue: a `File` element of the
@@ -35,7 +35,7 @@ struct FileListStruct
 /**
     The catalogue document and the rules of the catalogue view: parsing a reply
     into entries, telling products from extra files, the texts of the
-    extra-file list, the automatic-install lookup and the tile grid.
+    extra-file list and the automatic-install lookup.
 
     Everything here is plain data in, plain data out, usable from any thread.
 */
@@ -43,11 +43,6 @@ namespace Catalogue
 {
 /** Text of the extra-file list's first item. */
 inline constexpr const char* selectFileItemText = "-- Select file to download --";
-
-/** True when a reply is an error text of the request ("Error TIMEOUT",
-    "Error 404", ...) rather than a document: its first five characters are
-    "Error", letter case included. */
-bool isErrorReply (const juce::String& reply);
 
 /** Parses a catalogue document into its entries, in document order.
 
@@ -57,11 +52,6 @@ bool isErrorReply (const juce::String& reply);
     and returns true; a catalogue without File elements gives no entries.
 */
 bool parse (const juce::String& documentText, juce::Array<FileListStruct>& entries);
-
-/** The status the catalogue's reply handler reports for a reply: the reply
-    itself when it is an error text, "KO" when it is no catalogue, "OK" when
-    it was parsed into `entries` (which are untouched otherwise). */
-juce::String parseReply (const juce::String& reply, juce::Array<FileListStruct>& entries);
 
 /** Completes a catalogue address: one that does not begin with "http" (any
     letter case) gets the base address in front of it, joined as they stand. */
@@ -90,20 +80,4 @@ bool extraFileItemText (const FileListStruct& entry, bool runsOnMacOS, juce::Str
     ignoring letter case. Returns its position in `entries`, or -1. */
 int findAutoInstallEntry (const juce::Array<FileListStruct>& entries,
                           const juce::String& productName, bool runsOnMacOS);
-
-/** Size of one tile. */
-inline constexpr int tileWidth = 324, tileHeight = 298;
-
-/** Distance between the left edges of two columns and the tops of two rows. */
-inline constexpr int tileColumnStep = 334, tileRowStep = 318;
-
-/** Number of tile columns. */
-inline constexpr int tileColumns = 3;
-
-/** The grid cell of a tile within the tile container. */
-juce::Rectangle<int> tileBounds (int tileIndex);
-
-/** The tile container's height once the tile is in: the container never
-    shrinks and reaches 10 pixels below the tile's row. */
-int tileContainerHeight (int currentHeight, int tileIndex);
 }

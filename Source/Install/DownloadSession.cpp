@@ -1,27 +1,14 @@
 #include "Install/DownloadSession.h"
 #include "Install/DownloadMessages.h"
-#include "MainWindow/OzmDialogWindow.h"
 #include "Platform/Platform.h"
 
 namespace
 {
-constexpr int fadeMilliseconds = 200;
+/** How often the progress is looked at while downloading; it changes about once a second. */
+constexpr int progressLookMilliseconds = 250;
 
-/** Runs a function on the message thread if the session still exists then. */
-template <typename Function>
-void postToSession (std::weak_ptr<DownloadSession*> session, Function function)
-{
-    juce::MessageManager::callAsync ([session = std::move (session), function = std::move (function)]() mutable
-    {
-        if (auto alive = session.lock())
-            function (**alive);
-    });
-}
-
-int openMessage (OzmDialogWindow* dialog, const DialogMessage& message, std::function<void (bool)> answer = {})
-{
-    return dialog != nullptr ? dialog->Open (message.kind, message.title, message.text, std::move (answer)) : 0;
-}
+/** How often a running installer is looked at. */
+constexpr int installerLookMilliseconds = 1000;
 }
 
 //==============================================================================
@@ -29,10 +16,11 @@ int openMessage (OzmDialogWindow* dialog, const DialogMessage& message, std::fun
 class DownloadSession::Unpacker  : public juce::Thread
 {
 public:
-    Unpacker (const juce::File& archiveToUnpack, std::weak_ptr<DownloadSession*> sessionToTell)
+    Unpacker (const juce::File& archiveToUnpack, DownloadSession& sessionToTell)
         : juce::Thread ("DownloadSessionUnpacker"),
           archive (archiveToUnpack),
-          session (std::move (sessionToTell))
+          session (sessionToTell),
+          post (sessionToTell.posts.poster())
     {
     }
 
@@ -54,12 +42,14 @@ public:
         if (threadShouldExit())
             return;
 
-        postToSession (session, [result, folder] (DownloadSession& s) { s.unpacked (result, folder); });
+        // Runs only while the session lives.
+        post ([s = &session, result, folder] { s->unpacked (result, folder); });
     }
 
 private:
     const juce::File archive;
-    const std::weak_ptr<DownloadSession*> session;
+    DownloadSession& session;
+    const MessageThreadPost::Poster post;
 };
 
 //==============================================================================
@@ -69,18 +59,14 @@ DownloadSession::DownloadSession (const FileListStruct& entryToDownload, const j
       destination (destinationFile),
       inTemporaryFolder (destinationIsTemporary),
       context (std::move (sessionContext)),
-      delivered (destinationFile),
-      self (std::make_shared<DownloadSession*> (this))
+      delivered (destinationFile)
 {
 }
 
 DownloadSession::~DownloadSession()
 {
     stopTimer();
-    self.reset();
-
-    if (context.dialog != nullptr)
-        context.dialog->Close (stopQuestionTicket);
+    posts.revoke();
 
     // The downloader and the unpacker wait for their threads in their destructors.
     unpacker.reset();
@@ -90,86 +76,148 @@ DownloadSession::~DownloadSession()
 void DownloadSession::start()
 {
     jassert (state == State::idle);
-    state = State::downloading;
 
-    // One download per file, also across windows and processes: when another
-    // one holds the partial file nothing is shown or started here.
-    std::unique_ptr<DownloadLock> lock;
-
-    if (destination != juce::File())
+    if (destination == juce::File())
     {
-        auto result = DownloadLock::Result::failed;
-        lock = DownloadLock::tryAcquire (OzmFileDownloaderWithResume::partialFileFor (destination), result);
-
-        if (result == DownloadLock::Result::held)
-        {
-            const auto ticket = openMessage (context.dialog, DownloadMessages::alreadyDownloading());
-            finish (Result::Ending::failed, DownloadOutcome::alreadyDownloadingText, ticket);
-            return;
-        }
+        failWithoutStarting (DownloadOutcome::make (context.folderUnavailable ? DownloadOutcome::Kind::cannotWrite
+                                                                              : DownloadOutcome::Kind::invalidName, {}));
+        return;
     }
 
-    std::weak_ptr<DownloadSession*> weakSelf = self;
+    // One download per file, also across windows and processes: when another
+    // one holds the partial file nothing is started here.
+    auto lockResult = DownloadLock::Result::failed;
+    auto lock = DownloadLock::tryAcquire (OzmFileDownloaderWithResume::partialFileFor (destination), lockResult);
 
-    downloader = std::make_unique<OzmFileDownloaderWithResume> (juce::URL (entry.FileURL),
-                                                                destination != juce::File() ? destination
-                                                                                            : juce::File::getSpecialLocation (juce::File::tempDirectory),
-                                                                nullptr);
+    if (lockResult == DownloadLock::Result::held)
+    {
+        failWithoutStarting (DownloadOutcome::make (DownloadOutcome::Kind::alreadyDownloading, destination));
+        return;
+    }
+
+    downloader = std::make_unique<OzmFileDownloaderWithResume> (juce::URL (entry.FileURL), destination, nullptr);
     downloader->setExpectedDigest (context.expectedDigest);
     downloader->setPlacement (inTemporaryFolder ? OzmFileDownloaderWithResume::Placement::inFolderOfItsOwn
                                                 : OzmFileDownloaderWithResume::Placement::underFreeName);
     downloader->adoptLock (std::move (lock));
 
+    if (context.retrySchedule.has_value())
+        downloader->setAutomaticResume (*context.retrySchedule);
+
+    if (context.inactivityLimitSeconds > 0)
+        downloader->setInactivityLimit (context.inactivityLimitSeconds);
+
     // Called on the download thread: the outcome travels to the message thread as a value.
-    downloader->onOutcome = [weakSelf] (const DownloadOutcome& outcome)
+    downloader->onOutcome = [post = posts.poster(), this] (const DownloadOutcome& outcome)
     {
-        postToSession (weakSelf, [outcome] (DownloadSession& s) { s.handleOutcome (outcome); });
+        post ([this, outcome] { handleOutcome (outcome); });
     };
 
-    downloader->getProgressLabel().onClick = [this] (const juce::MouseEvent&) { askToStop(); };
-
-    if (auto* parent = context.overlayParent)
-    {
-        downloader->setBounds (parent->getLocalBounds());
-        parent->addAndMakeVisible (*downloader);
-    }
-
-    downloader->toFront (false);
-    downloader->setAlpha (0.0f);
-    juce::Desktop::getInstance().getAnimator().animateComponent (downloader.get(), downloader->getBounds(),
-                                                                 1.0f, fadeMilliseconds, false, 1.0, 1.0);
-
-    if (destination == juce::File())
-    {
-        handleOutcome (DownloadOutcome::make (context.folderUnavailable ? DownloadOutcome::Kind::cannotWrite
-                                                                        : DownloadOutcome::Kind::invalidName, {}));
-        return;
-    }
-
     downloader->StartTransfer ("Downloading " + entry.title + " - ");
+    enterState (State::downloading);
+    startTimer (progressLookMilliseconds);
 }
 
-//==============================================================================
-void DownloadSession::askToStop()
+void DownloadSession::stop()
 {
-    if (state != State::downloading || context.dialog == nullptr)
-        return;
+    if (state == State::downloading && downloader != nullptr)
+        downloader->StopTransfer();
+}
 
-    stopQuestionTicket = openMessage (context.dialog, DownloadMessages::stopQuestion(), [this] (bool ok)
+void DownloadSession::failWithoutStarting (const DownloadOutcome& outcome)
+{
+    // Reported from the message loop, not from inside start().
+    posts.post ([this, outcome]
     {
-        if (ok && state == State::downloading && downloader != nullptr)
-            downloader->StopTransfer();
+        downloadOutcome = outcome;
+        finish (Result::Ending::failed,
+                outcome.kind == DownloadOutcome::Kind::alreadyDownloading ? juce::String (DownloadOutcome::alreadyDownloadingText)
+                                                                          : "the download of " + entry.FileURL + " ended with " + outcome.statusText(),
+                DownloadMessages::forOutcome (outcome));
     });
 }
 
+//==============================================================================
+DownloadSnapshot DownloadSession::getSnapshot() const
+{
+    auto shown = downloader != nullptr ? downloader->snapshot() : DownloadSnapshot();
+    shown.state = state;
+
+    switch (state)
+    {
+        case State::unpacking:
+            shown.progress = 1.0;
+            shown.caption = unpackingText;
+            break;
+
+        case State::installing:
+            shown.progress = 1.0;
+            shown.caption = installingText;
+            break;
+
+        case State::idle:
+        case State::downloading:
+        case State::finished:
+            break;
+    }
+
+    return shown;
+}
+
+void DownloadSession::reportProgress()
+{
+    const auto now = getSnapshot();
+
+    if (now == lastReported)
+        return;
+
+    lastReported = now;
+
+    if (onChanged != nullptr)
+    {
+        auto handler = onChanged;
+        handler (now);
+    }
+}
+
+void DownloadSession::enterState (State newState)
+{
+    state = newState;
+    reportProgress();
+}
+
+void DownloadSession::timerCallback()
+{
+    if (state == State::downloading)
+    {
+        reportProgress();
+        return;
+    }
+
+    if (state != State::installing || installerProcess == nullptr || installerProcess->isRunning())
+        return;
+
+    stopTimer();
+
+    // Exactly the folder of its own this installer's package was put in;
+    // nothing else, and nothing in a folder the user chose.
+    if (folderToDelete != juce::File() && folderToDelete.isDirectory() && ! folderToDelete.isSymbolicLink())
+        folderToDelete.deleteRecursively();
+
+    finish (Result::Ending::installerEnded);
+}
+
+//==============================================================================
 void DownloadSession::handleOutcome (const DownloadOutcome& outcome)
 {
     if (state != State::downloading)
         return;
 
-    // The stop question, if the user left it standing, has no meaning now.
-    if (context.dialog != nullptr)
-        context.dialog->Close (stopQuestionTicket);
+    stopTimer();
+    downloadOutcome = outcome;
+
+    // The last progress of the transfer ("File downloaded."), before what follows.
+    reportProgress();
 
     if (outcome.isComplete())
     {
@@ -184,11 +232,8 @@ void DownloadSession::handleOutcome (const DownloadOutcome& outcome)
         return;
     }
 
-    closeOverlay();
-
-    const auto message = DownloadMessages::forOutcome (outcome);
-    const auto ticket = message.has_value() ? openMessage (context.dialog, *message) : 0;
-    finish (Result::Ending::failed, "the download of " + entry.FileURL + " ended with " + outcome.statusText(), ticket);
+    finish (Result::Ending::failed, "the download of " + entry.FileURL + " ended with " + outcome.statusText(),
+            DownloadMessages::forOutcome (outcome));
 }
 
 void DownloadSession::complete (const juce::File& file)
@@ -198,14 +243,11 @@ void DownloadSession::complete (const juce::File& file)
     switch (DownloadCompletion::planCompletion (file, runInstaller))
     {
         case DownloadCompletion::CompletionStep::reveal:
-            closeOverlay();
             Platform::revealInFileBrowser (file);
             finish (Result::Ending::revealed);
             return;
 
         case DownloadCompletion::CompletionStep::openDocument:
-            closeOverlay();
-
             if (file.existsAsFile())
                 Platform::openDocument (file);
 
@@ -217,9 +259,8 @@ void DownloadSession::complete (const juce::File& file)
             return;
 
         case DownloadCompletion::CompletionStep::unpackThenOpen:
-            state = State::unpacking;
-            downloader->getProgressLabel().SetProgress (1.0, unpackingText);
-            unpacker = std::make_unique<Unpacker> (file, self);
+            enterState (State::unpacking);
+            unpacker = std::make_unique<Unpacker> (file, *this);
             unpacker->startThread();
             return;
     }
@@ -235,10 +276,8 @@ void DownloadSession::unpacked (const juce::Result& result, const juce::File& fo
 
     if (result.failed())
     {
-        closeOverlay();
-        const auto message = DownloadMessages::unpackingFailed (result.getErrorMessage());
         finish (Result::Ending::failed, "the archive could not be unpacked: " + result.getErrorMessage(),
-                openMessage (context.dialog, message));
+                DownloadMessages::unpackingFailed (result.getErrorMessage()));
         return;
     }
 
@@ -251,7 +290,6 @@ void DownloadSession::unpacked (const juce::Result& result, const juce::File& fo
 
     if (package == juce::File())
     {
-        closeOverlay();
         Platform::revealInFileBrowser (folder);
         finish (Result::Ending::noPackageInArchive, "the archive holds no installer package at its top level");
         return;
@@ -262,56 +300,32 @@ void DownloadSession::unpacked (const juce::Result& result, const juce::File& fo
 
 void DownloadSession::openInstaller (const juce::File& package)
 {
-    if (downloader != nullptr)
-        downloader->getProgressLabel().SetProgress (1.0, installingText);
-
     installerProcess = Platform::openInstallerPackage (package);
-    closeOverlay();
 
     if (installerProcess == nullptr)
     {
-        const auto message = DownloadMessages::openerFailed (package);
         finish (Result::Ending::failed, "the installer package opener could not be started for " + package.getFullPathName(),
-                openMessage (context.dialog, message));
+                DownloadMessages::openerFailed (package));
         return;
     }
 
-    state = State::installing;
-    startTimer (1000);
-}
-
-void DownloadSession::timerCallback()
-{
-    if (installerProcess == nullptr || installerProcess->isRunning())
-        return;
-
-    stopTimer();
-
-    // Exactly the folder of its own this installer's package was put in;
-    // nothing else, and nothing in a folder the user chose.
-    if (folderToDelete != juce::File() && folderToDelete.isDirectory() && ! folderToDelete.isSymbolicLink())
-        folderToDelete.deleteRecursively();
-
-    finish (Result::Ending::installerEnded);
+    enterState (State::installing);
+    startTimer (installerLookMilliseconds);
 }
 
 //==============================================================================
-void DownloadSession::closeOverlay()
+void DownloadSession::finish (Result::Ending ending, const juce::String& reason, std::optional<UserMessage> message)
 {
-    if (downloader != nullptr && downloader->isVisible())
-        juce::Desktop::getInstance().getAnimator().fadeOut (downloader.get(), fadeMilliseconds);
-}
-
-void DownloadSession::finish (Result::Ending ending, const juce::String& reason, int dialogTicket)
-{
-    state = State::finished;
+    stopTimer();
+    enterState (State::finished);
 
     if (onFinished != nullptr)
     {
         Result result;
         result.ending = ending;
+        result.outcome = downloadOutcome;
         result.reason = reason;
-        result.dialogTicket = dialogTicket;
+        result.message = std::move (message);
 
         // Through a copy: the owner may let go of this session in its handler.
         auto handler = onFinished;

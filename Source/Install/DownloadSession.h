@@ -3,28 +3,29 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_events/juce_events.h>
 
 #include "Catalogue/Catalogue.h"
+#include "Common/MessageThreadPost.h"
+#include "Common/UserMessage.h"
 #include "Install/DownloadCompletion.h"
 #include "Install/DownloadOutcome.h"
+#include "Install/DownloadSnapshot.h"
 #include "Install/OzmFileDownloaderWithResume.h"
-
-class OzmDialogWindow;
 
 /**
     One download, from the confirmed click to the end of the installer it opens.
 
-    The session owns the downloader (the overlay over the whole interface, with
-    its progress label), asks the "Stop download?" question when the label is
-    clicked, turns the download's outcome into its dialog, and completes a
-    finished file: reveals it, opens it, or opens the installer package (after
-    unpacking an archive on a thread of its own) and watches the installer
-    until it ends.
+    The session owns the downloader, follows its progress, turns its outcome
+    into what the user must be told, and completes a finished file: reveals
+    it, opens it, or opens the installer package (after unpacking an archive
+    on a thread of its own) and watches the installer until it ends. It shows
+    nothing itself: whoever owns it presents what it reports, and asks the
+    user before calling stop().
 
-    Before anything is shown the session takes the partial file's lock: when
+    Before anything starts the session takes the partial file's lock: when
     another download (another window or process) holds it, nothing starts
-    and the dialog says "This file is already being downloaded.".
+    and the session ends with "This file is already being downloaded.".
 
     In the private download folder (the default), a finished file is moved
     into a new folder of its own, so that a later download of the same file
@@ -32,30 +33,24 @@ class OzmDialogWindow;
     deleted once the installer it was opened for has ended. In a folder the
     user chose nothing is ever deleted or replaced: a file of the same name
     already there stays, and the new one is saved as "Name (2).ext" (then 3,
-    ...), the name the opener and the dialogs then use; an archive stays
+    ...), the name the opener and the messages then use; an archive stays
     beside its unpacked folder.
 
-    Everything it reports happens on the message thread: the downloader's and
-    the unpacker's threads hand their results over as values. While the file
-    is being unpacked the overlay stays with an "Unpacking..." line, so no
-    other download can be started from the interface meanwhile.
+    Everything it reports arrives on the message thread, from the message
+    loop (never from inside a call its owner made): the downloader's and the
+    unpacker's threads hand their results over as values. While the file is
+    being unpacked the session is completing (isCompleting()), and the owner
+    starts no other download meanwhile.
 
     Destroying the session stops a running transfer quietly (its partial file
     stays for the next attempt) and stops an unpacking; an installer that is
-    already running is left alone.
+    already running is left alone. Nothing it had posted runs afterwards.
 */
 class DownloadSession  : private juce::Timer
 {
 public:
     /** Where the session stands. */
-    enum class State
-    {
-        idle,           ///< created, not started
-        downloading,    ///< the transfer runs
-        unpacking,      ///< the archive is being unpacked
-        installing,     ///< an installer runs and is watched
-        finished        ///< nothing more will happen
-    };
+    using State = DownloadSnapshot::State;
 
     /** How the session ended, reported once through onFinished. */
     struct Result
@@ -70,18 +65,19 @@ public:
         };
 
         Ending ending = Ending::failed;
-        juce::String reason;        ///< for failures: one line for the user or a log
-        int dialogTicket = 0;       ///< the dialog shown for a failure, 0 when none
+        DownloadOutcome outcome;                ///< how the download itself ended (quiet when it never ran)
+        juce::String reason;                    ///< for failures: one line for the user or a log
+        std::optional<UserMessage> message;     ///< what the user must be told, if anything
     };
 
     /** What the session needs from its owner. */
     struct Context
     {
-        juce::Component* overlayParent = nullptr;   ///< the overlay covers this component
-        OzmDialogWindow* dialog = nullptr;          ///< the window's message dialog
         std::function<bool()> runInstallerSwitch;   ///< the "RUN INSTALLER" switch, read when the file is complete
         std::optional<Sha256Digest> expectedDigest; ///< the digest the vendor published for the file, if any
         bool folderUnavailable = false;             ///< no download folder could be made: the download cannot be written
+        std::optional<AutomaticResume::Schedule> retrySchedule;  ///< the waits between automatic attempts; the real ones when none
+        int inactivityLimitSeconds = 0;             ///< above 0: seconds without data before an attempt counts as stalled
     };
 
     /** Prepares the download of the entry into the destination. A default File
@@ -95,13 +91,27 @@ public:
 
     ~DownloadSession() override;
 
-    /** Places the overlay and starts the transfer. Message thread. */
+    /** Starts the transfer. A session that cannot start (the file is already
+        being downloaded, its name is unusable, there is no folder) reports
+        its end through onFinished from the message loop. Message thread. */
     void start();
 
-    /** Reports the end of the session, once, on the message thread. */
+    /** The user's confirmed stop: ends the transfer and keeps the partial
+        file; the session ends as an interrupted download. Message thread. */
+    void stop();
+
+    /** Reports the progress, on the message thread: at each change of state
+        and about once a second while downloading. */
+    std::function<void (const DownloadSnapshot&)> onChanged;
+
+    /** Reports the end of the session, once, on the message thread. The
+        owner may let go of the session in it. */
     std::function<void (const Result&)> onFinished;
 
     State getState() const noexcept                      { return state; }
+
+    /** Where the session stands, with the downloader's progress. */
+    DownloadSnapshot getSnapshot() const;
 
     /** True while the session must not be replaced by another: unpacking. */
     bool isCompleting() const noexcept                   { return state == State::unpacking; }
@@ -112,7 +122,7 @@ public:
         free name); the destination until the file has arrived. */
     const juce::File& getDeliveredFile() const noexcept  { return delivered; }
 
-    /** The downloader with its overlay; null before start(). */
+    /** The downloader; null before start() and for a session that could not start. */
     OzmFileDownloaderWithResume* getDownloader() const noexcept   { return downloader.get(); }
 
     /** The running installer's opener, or null. */
@@ -121,7 +131,7 @@ public:
     /** The folder of its own that is deleted when the installer ends; a default File when none. */
     const juce::File& getFolderToDelete() const noexcept          { return folderToDelete; }
 
-    /** The progress-label texts of the completion. */
+    /** The progress lines of the completion. */
     static constexpr const char* unpackingText = "Unpacking...";
     static constexpr const char* installingText = "Installing...";
 
@@ -132,9 +142,10 @@ private:
     void complete (const juce::File& file);
     void unpacked (const juce::Result& result, const juce::File& folder);
     void openInstaller (const juce::File& package);
-    void closeOverlay();
-    void finish (Result::Ending ending, const juce::String& reason = {}, int dialogTicket = 0);
-    void askToStop();
+    void enterState (State newState);
+    void finish (Result::Ending ending, const juce::String& reason = {}, std::optional<UserMessage> message = {});
+    void failWithoutStarting (const DownloadOutcome& outcome);
+    void reportProgress();
     void timerCallback() override;
 
     const FileListStruct entry;
@@ -143,17 +154,17 @@ private:
     const Context context;
 
     State state = State::idle;
-    int stopQuestionTicket = 0;
     juce::File delivered;
     juce::File folderToDelete;
-
-    // Workers hold a weak reference to this; results they post after the
-    // session has gone find nobody and are dropped.
-    std::shared_ptr<DownloadSession*> self;
+    DownloadOutcome downloadOutcome;
+    DownloadSnapshot lastReported;
 
     std::unique_ptr<OzmFileDownloaderWithResume> downloader;
     std::unique_ptr<Unpacker> unpacker;
     std::unique_ptr<juce::ChildProcess> installerProcess;
+
+    // Last, so that it goes first: nothing posted runs once the session is going.
+    MessageThreadPost posts;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DownloadSession)
 };

@@ -1,26 +1,23 @@
 #include "Install/OzmFileDownloaderWithResume.h"
 #include "Install/DownloadFolders.h"
 #include "Install/LocalFiles.h"
-#include "Install/ResumeIdentity.h"
 
 OzmFileDownloaderWithResume::OzmFileDownloaderWithResume (const juce::URL& address,
                                                           const juce::File& destination,
                                                           std::function<void (const juce::String&)> statusFunction)
     : juce::Thread ("OzmFileDownloaderWithResume"),
       onStatus (std::move (statusFunction)),
-      progressLabel (std::make_unique<ClickableLabelWithProgressBar> ("ProgressBar", "Downloading")),
       url (address),
       destinationFile (destination),
       partialFile (partialFileFor (destination))
 {
-    addAndMakeVisible (*progressLabel);
+    shown.caption = startingText;
 }
 
 OzmFileDownloaderWithResume::~OzmFileDownloaderWithResume()
 {
     quietStop = true;
     keepRunning = false;
-    stopTimer();
 
     // Cancelling the request ends a blocking wait, so the thread ends by
     // itself within about a second even when the server has gone silent. It is
@@ -40,7 +37,12 @@ void OzmFileDownloaderWithResume::StartTransfer (const juce::String& caption)
 {
     captionPrefix = caption.isNotEmpty() ? caption : juce::String ("Downloading... ");
     keepRunning = true;
-    startTimer (1000);
+
+    auto first = snapshot();
+    first.state = DownloadSnapshot::State::downloading;
+    publish (first);
+
+    nextTickMs = juce::Time::getMillisecondCounterHiRes() + 1000.0;
     startThread (juce::Thread::Priority::normal);
 }
 
@@ -51,65 +53,89 @@ void OzmFileDownloaderWithResume::StopTransfer()
     cancelStream();
 }
 
+DownloadSnapshot OzmFileDownloaderWithResume::snapshot() const
+{
+    const juce::SpinLock::ScopedLockType sl (shownLock);
+    return shown;
+}
+
+void OzmFileDownloaderWithResume::publish (const DownloadSnapshot& next)
+{
+    const juce::SpinLock::ScopedLockType sl (shownLock);
+    shown = next;
+}
+
 //==============================================================================
-void OzmFileDownloaderWithResume::paint (juce::Graphics& g)
+void OzmFileDownloaderWithResume::updateProgressIfDue (double nowMs)
 {
-    g.fillAll (juce::Colour (0xe0000000));
-}
-
-void OzmFileDownloaderWithResume::resized()
-{
-    progressLabel->setBounds (getLocalBounds().withSizeKeepingCentre (800, 60));
-}
-
-void OzmFileDownloaderWithResume::timerCallback()
-{
-    const juce::ScopedLock sl (displayLock);
-
-    if (transferEnded)
-    {
-        stopTimer();
-        return;
-    }
-
-    // The transfer thread shows the countdown of a retry wait itself.
-    if (waitingToRetry)
+    if (nowMs < nextTickMs)
         return;
 
-    // A transfer that waits for the disk is not a silent connection.
-    if (waitingForDisk || partialWriter.isWaitingForDisk())
-        secondsWithoutData = 0;
-
-    if (secondsWithoutData.fetch_add (1) >= timeoutSeconds)
-    {
-        // This attempt has stalled: it ends, and the transfer thread decides
-        // whether another one follows.
-        attemptRunning = false;
-        cancelStream();
-        return;
-    }
+    // Once a second; a thread held up for longer (by the disk, say) starts
+    // the count afresh rather than catching up with a burst of short ticks.
+    nextTickMs = nowMs - nextTickMs > 1000.0 ? nowMs + 1000.0 : nextTickMs + 1000.0;
 
     const auto received = bytesDownloaded.load();
-    const auto sinceLastTick = received - bytesAtLastTick.exchange (received);
+    const auto sinceLastTick = received - bytesAtLastTick;
+    bytesAtLastTick = received;
     const auto kilobytesPerSecond = sinceLastTick > 0 ? sinceLastTick / 1024 : (juce::int64) 0;
-    const auto expected = expectedTotalBytes.load();
+    const auto expected = expectedTotalBytes;
 
-    const auto now = juce::Time::getMillisecondCounterHiRes() / 1000.0;
-
-    if (restartEstimate.exchange (false))
-        timeLeft.restart (now, received);
+    if (restartEstimate)
+    {
+        timeLeft.restart (nowMs / 1000.0, received);
+        restartEstimate = false;
+    }
     else
-        timeLeft.addSample (now, received);
+    {
+        timeLeft.addSample (nowMs / 1000.0, received);
+    }
 
-    auto text = captionPrefix + " " + juce::String (received / 1024) + " KB ("
-                  + juce::String (kilobytesPerSecond) + " KB/s)";
+    auto next = snapshot();
+    next.bytesDone = received;
+    next.totalBytes = lengthAnnounced ? expected : -1;
+    next.bytesPerSecond = (double) juce::jmax ((juce::int64) 0, sinceLastTick);
+    next.secondsLeft = -1.0;
+    next.caption = captionPrefix + " " + juce::String (received / 1024) + " KB ("
+                     + juce::String (kilobytesPerSecond) + " KB/s)";
 
     if (lengthAnnounced)
-        text << TimeLeftEstimator::suffixFor (timeLeft.secondsLeft (expected));
+    {
+        const auto left = timeLeft.secondsLeft (expected);
+        next.secondsLeft = left.value_or (-1.0);
+        next.caption << TimeLeftEstimator::suffixFor (left);
+    }
 
-    const auto fraction = juce::jlimit (0.0, 1.0, (double) received / (double) (expected > 0 ? expected : 1));
+    next.progress = juce::jlimit (0.0, 1.0, (double) received / (double) (expected > 0 ? expected : 1));
+    publish (next);
+}
 
-    progressLabel->SetProgress (fraction, text);
+void OzmFileDownloaderWithResume::showRetryWait (int secondsLeft, int attempt)
+{
+    auto next = snapshot();
+    next.caption = AutomaticResume::waitingText (secondsLeft, attempt);
+    next.bytesPerSecond = 0.0;
+    next.secondsLeft = -1.0;
+    publish (next);
+}
+
+void OzmFileDownloaderWithResume::showFinished()
+{
+    auto next = snapshot();
+    next.bytesDone = bytesDownloaded.load();
+    next.progress = 1.0;
+    next.caption = finishedText;
+    next.secondsLeft = 0.0;
+    publish (next);
+}
+
+void OzmFileDownloaderWithResume::showEnded()
+{
+    // The progress line stays as it was last shown.
+    auto next = snapshot();
+    next.state = DownloadSnapshot::State::finished;
+    next.bytesPerSecond = 0.0;
+    publish (next);
 }
 
 //==============================================================================
@@ -125,11 +151,7 @@ void OzmFileDownloaderWithResume::run()
     // download started in answer to the report can take it.
     lock.reset();
 
-    {
-        // The display stops with the transfer; its next tick ends the timer.
-        const juce::ScopedLock sl (displayLock);
-        transferEnded = true;
-    }
+    showEnded();
 
     if (result.kind == DownloadOutcome::Kind::quiet)
         return;
@@ -195,9 +217,6 @@ DownloadOutcome OzmFileDownloaderWithResume::transfer()
 
     for (bool isRetry = false;; isRetry = true)
     {
-        secondsWithoutData = 0;
-        attemptRunning = true;
-
         const auto attempt = transferOnce (isRetry);
 
         if (! attempt.connectionLost || ! keepRunning)
@@ -216,279 +235,317 @@ DownloadOutcome OzmFileDownloaderWithResume::transfer()
         if (! retrySchedule.hasAttemptsLeft())
             return attempt.outcome;
 
-        const auto number = retrySchedule.beginNextAttempt();
-
-        {
-            const juce::ScopedLock sl (displayLock);
-            waitingToRetry = true;
-        }
-
-        secondsWithoutData = 0;
-
-        const auto waited = retrySchedule.wait (number,
-                                                [this] { return keepRunning.load(); },
-                                                [this, number] (int secondsLeft) { showRetryWait (secondsLeft, number); });
-
-        {
-            const juce::ScopedLock sl (displayLock);
-            waitingToRetry = false;
-        }
-
-        if (! waited)
+        if (! waitBeforeRetry (retrySchedule.beginNextAttempt()))
             return endedIncomplete();   // stopped by the user (or the owner) during the wait
     }
 }
 
-void OzmFileDownloaderWithResume::showRetryWait (int secondsLeft, int attempt)
+bool OzmFileDownloaderWithResume::waitBeforeRetry (int attempt)
 {
-    const juce::ScopedLock sl (displayLock);
+    // A wait is no silence of the connection: a stop during it is a stop.
+    stalled = false;
 
-    if (! transferEnded)
-        progressLabel->SetProgress (progressLabel->getProgress(), AutomaticResume::waitingText (secondsLeft, attempt));
+    return retrySchedule.wait (attempt,
+                               [this] { return keepRunning.load(); },
+                               [this, attempt] (int secondsLeft) { showRetryWait (secondsLeft, attempt); });
 }
 
 OzmFileDownloaderWithResume::Attempt OzmFileDownloaderWithResume::transferOnce (bool isRetry)
 {
-    // Bytes that nothing identifies as the beginning of the remote file are
-    // not resumed. Without a validator to hold a ranged answer against, only
-    // a published digest can tell whether the tail belongs to the same
-    // version, so the part is resumed only then.
-    auto identity = ResumeIdentity::read (partialFile);
-    juce::int64 offset = LocalFiles::plainFileSize (partialFile);
+    stalled = false;
+    lastDataTime = juce::Time::getMillisecondCounter();
 
-    if (offset > 0 && (! identity || identity->totalLength < offset
-                        || (identity->validator.isEmpty() && ! expectedDigest.has_value())))
-        offset = startFromZero();
+    exchange = {};
+    exchange.identity = ResumeIdentity::read (partialFile);
+    exchange.offset = resumableOffset();
 
-    if (offset > 0 && offset == identity->totalLength)
-    {
-        // Complete, kept because it could not be moved into place before.
-        // With a published digest it is checked and moved without a request;
-        // otherwise its last byte is asked for again, which the validator
-        // check of the answer makes a check of the version too.
-        if (expectedDigest.has_value())
-        {
-            prepareDigest (offset);
-            startCounting (offset, 0);
-            return { finish() };
-        }
+    if (exchange.offset > 0 && exchange.offset == exchange.identity->totalLength)
+        if (auto done = completeKeptPart())
+            return *done;
 
-        if (LocalFiles::truncateFile (partialFile, offset - 1))
-            offset -= 1;
-        else
-            offset = startFromZero();
-    }
-
-    prepareDigest (offset);
+    prepareDigest (exchange.offset);
 
     // At most two requests: the second one, without a range, only when the
     // server would not serve the partial file's tail of the same remote file.
     for (;;)
     {
-        enum class Refusal { none, restart, httpError, cannotWrite, tooLong };
+        const auto result = performRequest();
 
-        auto refusal = Refusal::none;
-        bool accepted = false;
-        juce::int64 total = -1;
-        juce::int64 received = 0;
-        auto request = std::make_shared<FileTransfer> (url);
-
-        {
-            const juce::ScopedLock sl (transferLock);
-            currentTransfer = request;
-        }
-
-        request->shouldContinue = [this, &accepted, &offset, lastFlush = juce::Time::getMillisecondCounter()]() mutable
-        {
-            // What has arrived reaches the partial file within a quarter of a
-            // second, also while the server pauses or stalls: a program that is
-            // killed then keeps it for the next start.
-            const auto now = juce::Time::getMillisecondCounter();
-
-            if (now - lastFlush >= 250)
-            {
-                partialWriter.flush();
-                lastFlush = now;
-            }
-
-            // What the writing thread has written since, also while no data arrives.
-            if (accepted)
-                bytesDownloaded = offset + partialWriter.bytesWritten();
-
-            return keepRunning.load() && attemptRunning.load();
-        };
-
-        // Decided before any byte of the body arrives, so that an error page,
-        // another file's tail or an unwanted whole file never reaches the
-        // partial file.
-        request->onResponse = [&] (const FileTransfer::Response& response)
-        {
-            const auto statusCode = response.statusCode;
-
-            if (offset > 0)
-            {
-                // The answer must name the stored version itself: its strong
-                // ETag, or its Last-Modified date when that is what was
-                // stored. With nothing stored the published digest decides.
-                const auto& stored = identity->validator;
-                const auto sameVersion = stored.isEmpty() ? expectedDigest.has_value()
-                                                          : (stored == response.eTag.trim() || stored == response.lastModified.trim());
-
-                const auto range = ContentRange::parse (response.contentRange);
-                const auto sameFile = statusCode == 206 && sameVersion && range.has_value()
-                                       && range->first == offset
-                                       && range->last == range->total - 1
-                                       && range->total == identity->totalLength
-                                       && (response.contentLength < 0 || response.contentLength == range->total - offset);
-
-                if (! sameFile)
-                {
-                    refusal = (statusCode == 200 || statusCode == 206 || statusCode == 416) ? Refusal::restart
-                                                                                              : Refusal::httpError;
-                    return false;
-                }
-
-                total = range->total;
-
-                if (partialWriter.open (partialFile) != offset)
-                {
-                    partialWriter.close();
-                    refusal = Refusal::cannotWrite;
-                    return false;
-                }
-            }
-            else
-            {
-                if (statusCode != 200)
-                {
-                    refusal = Refusal::httpError;
-                    return false;
-                }
-
-                total = response.contentLength;
-                identity = ResumeIdentity { ResumeIdentity::validatorFrom (response.eTag, response.lastModified), total };
-
-                if (partialWriter.open (partialFile) != 0)
-                {
-                    partialWriter.close();
-                    refusal = Refusal::cannotWrite;
-                    return false;
-                }
-
-                // Without a total nothing could tell a later attempt that the
-                // partial file is the beginning of the same file. The identity
-                // goes to the disk before any byte it vouches for.
-                if (total >= 0)
-                {
-                    if (! identity->write (partialFile))
-                    {
-                        partialWriter.close();
-                        refusal = Refusal::cannotWrite;
-                        return false;
-                    }
-                }
-                else
-                {
-                    ResumeIdentity::remove (partialFile);
-                }
-            }
-
-            startCounting (offset, total >= 0 ? total - offset : -1);
-            accepted = true;
-            return true;
-        };
-
-        request->onData = [&] (const void* data, size_t size)
-        {
-            if (total >= 0 && offset + received + (juce::int64) size > total)
-            {
-                refusal = Refusal::tooLong;
-                return false;
-            }
-
-            if (! partialWriter.write (data, size))
-                return false;
-
-            addToDigest (data, size);
-            received += (juce::int64) size;
-
-            // Counted once the writing thread has written them, not when handed over.
-            bytesDownloaded = offset + partialWriter.bytesWritten();
-            secondsWithoutData = 0;
-            return true;
-        };
-
-        const auto result = request->perform (offset, offset > 0 ? identity->validator : juce::String());
-
-        // Whatever ended the attempt, everything received goes into the
-        // partial file before anything looks at it or resumes from it.
-        waitingForDisk = true;
-        const auto written = partialWriter.close();
-        waitingForDisk = false;
-
-        if (accepted)
-            bytesDownloaded = offset + partialWriter.bytesWritten();
-
-        {
-            const juce::ScopedLock sl (transferLock);
-            currentTransfer.reset();
-        }
-
-        // The inactivity limit ended this attempt, not the user.
-        const auto stalled = keepRunning && ! attemptRunning;
-
-        // A write error is reported as such, whatever stop came meanwhile.
-        if (! written && refusal == Refusal::none)
-            return { outcome (DownloadOutcome::Kind::cannotWrite) };
-
-        switch (refusal)
-        {
-            case Refusal::httpError:    return { outcome (DownloadOutcome::Kind::serverRefused, juce::String (request->getResponse().statusCode)) };
-            case Refusal::cannotWrite:  return { outcome (DownloadOutcome::Kind::cannotWrite) };
-            case Refusal::tooLong:
-                discardPartialFile();
-                return { outcome (DownloadOutcome::Kind::serverRefused, "more bytes than it announced") };
-            case Refusal::restart:
-                // A server that ignores the range (200, also when If-Range
-                // tells it the file has changed), answers a range of another
-                // version or other than the partial file's tail of the same
-                // file, or cannot serve it (416) is asked for the whole file:
-                // appending anything else would corrupt the partial file.
-                if (! keepRunning || ! attemptRunning)
-                    return { endedIncomplete(), stalled };
-
-                offset = startFromZero();
-                continue;
-            case Refusal::none:
-                break;
-        }
-
-        switch (result)
-        {
-            case FileTransfer::Result::unreachable:
-                if (stalled)
-                    return { endedIncomplete(), true };
-
-                // On a first attempt an unreachable server is reported at once;
-                // after a lost connection it is one more failed attempt.
-                return keepRunning ? Attempt { outcome (DownloadOutcome::Kind::unreachable), isRetry }
-                                   : Attempt { endedIncomplete() };
-            case FileTransfer::Result::writeFailed:
-                return { outcome (DownloadOutcome::Kind::cannotWrite) };
-            case FileTransfer::Result::stopped:
-                if (! accepted)
-                    return { endedIncomplete(), stalled };
-
-                return ended (false);
-            case FileTransfer::Result::complete:
-                return ended (true);
-            case FileTransfer::Result::declined:
-            case FileTransfer::Result::brokenOff:
-                break;
-        }
-
-        return ended (false);
+        if (auto attempt = judgeRequest (result, isRetry))
+            return *attempt;
     }
+}
+
+juce::int64 OzmFileDownloaderWithResume::resumableOffset()
+{
+    // Bytes that nothing identifies as the beginning of the remote file are
+    // not resumed. Without a validator to hold a ranged answer against, only
+    // a published digest can tell whether the tail belongs to the same
+    // version, so the part is resumed only then.
+    const auto& identity = exchange.identity;
+    const auto offset = LocalFiles::plainFileSize (partialFile);
+
+    if (offset > 0 && (! identity || identity->totalLength < offset
+                        || (identity->validator.isEmpty() && ! expectedDigest.has_value())))
+        return startFromZero();
+
+    return offset;
+}
+
+std::optional<OzmFileDownloaderWithResume::Attempt> OzmFileDownloaderWithResume::completeKeptPart()
+{
+    // Complete, kept because it could not be moved into place before. With a
+    // published digest it is checked and moved without a request; otherwise
+    // its last byte is asked for again, which the validator check of the
+    // answer makes a check of the version too.
+    if (expectedDigest.has_value())
+    {
+        prepareDigest (exchange.offset);
+        startCounting (exchange.offset, 0);
+        return Attempt { finish() };
+    }
+
+    if (LocalFiles::truncateFile (partialFile, exchange.offset - 1))
+        exchange.offset -= 1;
+    else
+        exchange.offset = startFromZero();
+
+    return std::nullopt;
+}
+
+FileTransfer::Result OzmFileDownloaderWithResume::performRequest()
+{
+    exchange.refusal = Refusal::none;
+    exchange.accepted = false;
+    exchange.total = -1;
+    exchange.received = 0;
+    exchange.statusCode = 0;
+    exchange.lastFlush = juce::Time::getMillisecondCounter();
+
+    auto request = std::make_shared<FileTransfer> (url);
+
+    {
+        const juce::ScopedLock sl (transferLock);
+        currentTransfer = request;
+    }
+
+    request->shouldContinue = [this] { return keepGoing(); };
+    request->onResponse = [this] (const FileTransfer::Response& response) { return acceptResponse (response); };
+    request->onData = [this] (const void* data, size_t size) { return acceptData (data, size); };
+
+    const auto result = request->perform (exchange.offset, exchange.offset > 0 ? exchange.identity->validator : juce::String());
+    exchange.statusCode = request->getResponse().statusCode;
+
+    // Whatever ended the request, everything received goes into the partial
+    // file before anything looks at it or resumes from it.
+    exchange.written = partialWriter.close();
+
+    if (exchange.accepted)
+        bytesDownloaded = exchange.offset + partialWriter.bytesWritten();
+
+    {
+        const juce::ScopedLock sl (transferLock);
+        currentTransfer.reset();
+    }
+
+    return result;
+}
+
+bool OzmFileDownloaderWithResume::keepGoing()
+{
+    // What has arrived reaches the partial file within a quarter of a second,
+    // also while the server pauses or stalls: a program that is killed then
+    // keeps it for the next start.
+    const auto now = juce::Time::getMillisecondCounter();
+
+    if (now - exchange.lastFlush >= 250)
+    {
+        partialWriter.flush();
+        exchange.lastFlush = now;
+    }
+
+    // What the writing thread has written since, also while no data arrives.
+    if (exchange.accepted)
+        bytesDownloaded = exchange.offset + partialWriter.bytesWritten();
+
+    // A transfer that waits for the disk is not a silent connection.
+    if (partialWriter.isWaitingForDisk())
+        lastDataTime = now;
+
+    // Past the inactivity limit this attempt has stalled: it ends, and
+    // transfer() decides whether another one follows.
+    if (now - lastDataTime > (juce::uint32) timeoutSeconds * 1000u)
+        stalled = true;
+
+    updateProgressIfDue (juce::Time::getMillisecondCounterHiRes());
+
+    return keepRunning.load() && ! stalled;
+}
+
+bool OzmFileDownloaderWithResume::acceptResponse (const FileTransfer::Response& response)
+{
+    // Decided before any byte of the body arrives, so that an error page,
+    // another file's tail or an unwanted whole file never reaches the
+    // partial file.
+    if (! (exchange.offset > 0 ? acceptRangedResponse (response) : acceptWholeResponse (response)))
+        return false;
+
+    startCounting (exchange.offset, exchange.total >= 0 ? exchange.total - exchange.offset : -1);
+    exchange.accepted = true;
+    return true;
+}
+
+bool OzmFileDownloaderWithResume::acceptRangedResponse (const FileTransfer::Response& response)
+{
+    // The answer must name the stored version itself: its strong ETag, or
+    // its Last-Modified date when that is what was stored. With nothing
+    // stored the published digest decides.
+    const auto statusCode = response.statusCode;
+    const auto offset = exchange.offset;
+    const auto& identity = *exchange.identity;
+    const auto& stored = identity.validator;
+    const auto sameVersion = stored.isEmpty() ? expectedDigest.has_value()
+                                              : (stored == response.eTag.trim() || stored == response.lastModified.trim());
+
+    const auto range = ContentRange::parse (response.contentRange);
+    const auto sameFile = statusCode == 206 && sameVersion && range.has_value()
+                           && range->first == offset
+                           && range->last == range->total - 1
+                           && range->total == identity.totalLength
+                           && (response.contentLength < 0 || response.contentLength == range->total - offset);
+
+    if (! sameFile)
+    {
+        exchange.refusal = (statusCode == 200 || statusCode == 206 || statusCode == 416) ? Refusal::restart
+                                                                                          : Refusal::httpError;
+        return false;
+    }
+
+    exchange.total = range->total;
+
+    if (partialWriter.open (partialFile) != offset)
+    {
+        partialWriter.close();
+        exchange.refusal = Refusal::cannotWrite;
+        return false;
+    }
+
+    return true;
+}
+
+bool OzmFileDownloaderWithResume::acceptWholeResponse (const FileTransfer::Response& response)
+{
+    if (response.statusCode != 200)
+    {
+        exchange.refusal = Refusal::httpError;
+        return false;
+    }
+
+    exchange.total = response.contentLength;
+    exchange.identity = ResumeIdentity { ResumeIdentity::validatorFrom (response.eTag, response.lastModified), exchange.total };
+
+    if (partialWriter.open (partialFile) != 0)
+    {
+        partialWriter.close();
+        exchange.refusal = Refusal::cannotWrite;
+        return false;
+    }
+
+    // Without a total nothing could tell a later attempt that the partial
+    // file is the beginning of the same file. The identity goes to the disk
+    // before any byte it vouches for.
+    if (exchange.total < 0)
+    {
+        ResumeIdentity::remove (partialFile);
+        return true;
+    }
+
+    if (! exchange.identity->write (partialFile))
+    {
+        partialWriter.close();
+        exchange.refusal = Refusal::cannotWrite;
+        return false;
+    }
+
+    return true;
+}
+
+bool OzmFileDownloaderWithResume::acceptData (const void* data, size_t size)
+{
+    if (exchange.total >= 0 && exchange.offset + exchange.received + (juce::int64) size > exchange.total)
+    {
+        exchange.refusal = Refusal::tooLong;
+        return false;
+    }
+
+    if (! partialWriter.write (data, size))
+        return false;
+
+    addToDigest (data, size);
+    exchange.received += (juce::int64) size;
+
+    // Counted once the writing thread has written them, not when handed over.
+    bytesDownloaded = exchange.offset + partialWriter.bytesWritten();
+    lastDataTime = juce::Time::getMillisecondCounter();
+    return true;
+}
+
+std::optional<OzmFileDownloaderWithResume::Attempt> OzmFileDownloaderWithResume::judgeRequest (FileTransfer::Result result, bool isRetry)
+{
+    // The inactivity limit ended this attempt, not the user.
+    const auto stalledOnly = keepRunning && stalled;
+
+    // A write error is reported as such, whatever stop came meanwhile.
+    if (! exchange.written && exchange.refusal == Refusal::none)
+        return Attempt { outcome (DownloadOutcome::Kind::cannotWrite) };
+
+    switch (exchange.refusal)
+    {
+        case Refusal::httpError:    return Attempt { outcome (DownloadOutcome::Kind::serverRefused, juce::String (exchange.statusCode)) };
+        case Refusal::cannotWrite:  return Attempt { outcome (DownloadOutcome::Kind::cannotWrite) };
+        case Refusal::tooLong:
+            discardPartialFile();
+            return Attempt { outcome (DownloadOutcome::Kind::serverRefused, "more bytes than it announced") };
+        case Refusal::restart:
+            // A server that ignores the range (200, also when If-Range tells
+            // it the file has changed), answers a range of another version or
+            // other than the partial file's tail of the same file, or cannot
+            // serve it (416) is asked for the whole file: appending anything
+            // else would corrupt the partial file.
+            if (! keepRunning || stalled)
+                return Attempt { endedIncomplete(), stalledOnly };
+
+            exchange.offset = startFromZero();
+            return std::nullopt;
+        case Refusal::none:
+            break;
+    }
+
+    switch (result)
+    {
+        case FileTransfer::Result::unreachable:
+            if (stalledOnly)
+                return Attempt { endedIncomplete(), true };
+
+            // On a first attempt an unreachable server is reported at once;
+            // after a lost connection it is one more failed attempt.
+            return keepRunning ? Attempt { outcome (DownloadOutcome::Kind::unreachable), isRetry }
+                               : Attempt { endedIncomplete() };
+        case FileTransfer::Result::writeFailed:
+            return Attempt { outcome (DownloadOutcome::Kind::cannotWrite) };
+        case FileTransfer::Result::stopped:
+            if (! exchange.accepted)
+                return Attempt { endedIncomplete(), stalledOnly };
+
+            return ended (false);
+        case FileTransfer::Result::complete:
+            return ended (true);
+        case FileTransfer::Result::declined:
+        case FileTransfer::Result::brokenOff:
+            break;
+    }
+
+    return ended (false);
 }
 
 juce::int64 OzmFileDownloaderWithResume::startFromZero()
@@ -554,9 +611,7 @@ OzmFileDownloaderWithResume::Attempt OzmFileDownloaderWithResume::ended (bool st
 
     // Bytes are missing, and a later attempt (perhaps after a power cut)
     // resumes from what is kept: it goes onto the disk first.
-    waitingForDisk = true;
     LocalFiles::syncFile (partialFile);
-    waitingForDisk = false;
 
     // Unless the user (or the owner) stopped the transfer, the connection
     // was lost and another attempt may follow.
@@ -624,11 +679,7 @@ DownloadOutcome OzmFileDownloaderWithResume::finish()
     // there would only slow every download down to the disk's pace.
     if (placement == Placement::underFreeName)
     {
-        waitingForDisk = true;
-        const auto synced = LocalFiles::syncFile (partialFile);
-        waitingForDisk = false;
-
-        if (! synced)
+        if (! LocalFiles::syncFile (partialFile))
             return outcome (DownloadOutcome::Kind::cannotWrite);
     }
 
@@ -677,7 +728,7 @@ juce::File OzmFileDownloaderWithResume::placeFinishedFile()
 
 DownloadOutcome OzmFileDownloaderWithResume::endedIncomplete() const
 {
-    if (secondsWithoutData > timeoutSeconds)
+    if (stalled)
         return outcome (DownloadOutcome::Kind::timedOut);
 
     return outcome (quietStop ? DownloadOutcome::Kind::quiet : DownloadOutcome::Kind::stopped);
@@ -686,13 +737,6 @@ DownloadOutcome OzmFileDownloaderWithResume::endedIncomplete() const
 DownloadOutcome OzmFileDownloaderWithResume::outcome (DownloadOutcome::Kind kind, const juce::String& detail) const
 {
     return DownloadOutcome::make (kind, destinationFile, detail);
-}
-
-void OzmFileDownloaderWithResume::showFinished()
-{
-    const juce::ScopedLock sl (displayLock);
-    transferEnded = true;
-    progressLabel->SetProgress (1.0, "File downloaded.");
 }
 
 //==============================================================================

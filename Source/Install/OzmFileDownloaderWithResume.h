@@ -4,8 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <juce_gui_basics/juce_gui_basics.h>
-#include "MainWindow/ClickableLabelWithProgressBar.h"
+#include <juce_core/juce_core.h>
 #include "Network/AutomaticResume.h"
 #include "Network/BackgroundSha256.h"
 #include "Network/FileTransfer.h"
@@ -14,11 +13,13 @@
 #include "Install/BackgroundFileWriter.h"
 #include "Install/DownloadLock.h"
 #include "Install/DownloadOutcome.h"
+#include "Install/DownloadSnapshot.h"
+#include "Install/ResumeIdentity.h"
 
 /**
     Fetches one file over HTTP on a thread of its own, resuming where an
-    earlier attempt stopped, and shows the progress as a dark overlay with a
-    centred progress label.
+    earlier attempt stopped. Its progress is read as a value (snapshot()),
+    from any thread; nothing here shows anything.
 
     One download per file: the transfer holds the partial file's lock
     (DownloadLock) from its first look at the partial file to its end, across
@@ -69,8 +70,13 @@
     download. Time spent waiting for the disk never counts as silence. A stop
     by the user ends everything at once, also during a wait.
 
-    Once the rate has been measured for 3 seconds and the length is known,
-    the progress line ends with the time left (" - about 4 min left").
+    The progress line is brought up to date once a second by the transfer
+    thread itself: the caption, the kilobytes received and the rate over the
+    last second ("Downloading Suite -  20 KB (16 KB/s)"). Once the rate has
+    been measured for 3 seconds and the length is known, it ends with the
+    time left (" - about 4 min left"). A file that has arrived in full shows
+    "File downloaded.". The same thread measures the silence of a connection
+    against the inactivity limit, so the downloader needs no message loop.
 
     Where the finished file goes depends on the placement: onto the
     destination (replacing what is there), beside it under a free name
@@ -91,9 +97,7 @@
     A transfer that the destruction of the downloader ends with bytes missing
     reports nothing and keeps its partial file for the next attempt.
 */
-class OzmFileDownloaderWithResume  : public juce::Component,
-                                     public juce::Timer,
-                                     public juce::Thread
+class OzmFileDownloaderWithResume  : public juce::Thread
 {
 public:
     /** Prepares the download of the address into the destination; nothing runs yet. */
@@ -110,12 +114,23 @@ public:
     /** Receives the outcome, on the downloader's thread, before onStatus. */
     std::function<void (const DownloadOutcome&)> onOutcome;
 
-    /** Starts the once-a-second display and the transfer thread. The caption is
-        put in front of the running counters ("Downloading... " when empty). */
+    /** Starts the transfer thread. The caption is put in front of the
+        running counters ("Downloading... " when empty). */
     void StartTransfer (const juce::String& caption);
 
     /** Ends the transfer; it reports "ABORTED", or "OK" when every byte had arrived. */
     void StopTransfer();
+
+    /** The progress as last brought up to date: state (idle, downloading,
+        finished), bytes, total, rate, time left, bar fill and progress line.
+        Any thread. */
+    DownloadSnapshot snapshot() const;
+
+    /** The progress line before the first second of the transfer has passed. */
+    static constexpr const char* startingText = "Downloading";
+
+    /** The progress line of a file that has arrived in full. */
+    static constexpr const char* finishedText = "File downloaded.";
 
     /** The digest the finished file must have; none means it is not checked.
         Set before StartTransfer. */
@@ -137,7 +152,7 @@ public:
     void setPlacement (Placement newPlacement) noexcept             { placement = newPlacement; }
 
     /** Hands over the partial file's lock, taken by the owner before it
-        placed the overlay; the transfer keeps it to its end. Set before
+        showed anything; the transfer keeps it to its end. Set before
         StartTransfer. */
     void adoptLock (std::unique_ptr<DownloadLock> heldLock)         { lock = std::move (heldLock); }
 
@@ -148,9 +163,6 @@ public:
     /** The status of a finished file whose digest differs from the published one. */
     static constexpr const char* checksumMismatchStatus = DownloadOutcome::checksumMismatchText;
 
-    /** The centred progress label; its owner may set its onClick. */
-    ClickableLabelWithProgressBar& getProgressLabel() noexcept   { return *progressLabel; }
-
     const juce::File& getDestinationFile() const noexcept        { return destinationFile; }
 
     /** The partial file used for a destination: its whole name followed by
@@ -158,10 +170,6 @@ public:
         `number` above 1 gives the fresh names used when something that is
         not ours stands there ("Setup.pkg-2.part"). */
     static juce::File partialFileFor (const juce::File& destination, int number = 1);
-
-    void paint (juce::Graphics&) override;
-    void resized() override;
-    void timerCallback() override;
 
 private:
     /** How one request to the server ended. */
@@ -171,9 +179,36 @@ private:
         bool connectionLost = false;    // broke off, stalled or could not reconnect: worth another attempt
     };
 
+    /** Why an answer was not taken into the partial file. */
+    enum class Refusal { none, restart, httpError, cannotWrite, tooLong };
+
+    /** One request of an attempt and what its answer decided. */
+    struct Exchange
+    {
+        std::optional<ResumeIdentity> identity;   // what the partial file is the beginning of
+        juce::int64 offset = 0;                   // bytes kept in the partial file: asked for from here
+        juce::int64 total = -1;                   // the remote file's length; -1 while unknown
+        juce::int64 received = 0;                 // body bytes of this answer handed to the writer
+        bool accepted = false;                    // the answer's body goes into the partial file
+        Refusal refusal = Refusal::none;
+        int statusCode = 0;
+        bool written = true;                      // everything handed to the writer reached the partial file
+        juce::uint32 lastFlush = 0;
+    };
+
     void run() override;
     DownloadOutcome transfer();
+    bool waitBeforeRetry (int attempt);
     Attempt transferOnce (bool isRetry);
+    juce::int64 resumableOffset();
+    std::optional<Attempt> completeKeptPart();
+    FileTransfer::Result performRequest();
+    bool keepGoing();
+    bool acceptResponse (const FileTransfer::Response& response);
+    bool acceptRangedResponse (const FileTransfer::Response& response);
+    bool acceptWholeResponse (const FileTransfer::Response& response);
+    bool acceptData (const void* data, size_t size);
+    std::optional<Attempt> judgeRequest (FileTransfer::Result result, bool isRetry);
     Attempt ended (bool streamEndedCleanly);
     std::optional<DownloadOutcome> claimPartialFile();
     juce::File placeFinishedFile();
@@ -184,43 +219,47 @@ private:
     juce::int64 startFromZero();
     void prepareDigest (juce::int64 offset);
     void addToDigest (const void* data, size_t size);
-    void showRetryWait (int secondsLeft, int attempt);
     void startCounting (juce::int64 offset, juce::int64 announcedLength);
     void cancelStream();
-    void showFinished();
     void discardPartialFile();
 
-    std::unique_ptr<ClickableLabelWithProgressBar> progressLabel;
+    // The progress line, written by the transfer thread alone.
+    void updateProgressIfDue (double nowMs);
+    void showRetryWait (int secondsLeft, int attempt);
+    void showFinished();
+    void showEnded();
+    void publish (const DownloadSnapshot& next);
+
     const juce::URL url;
     const juce::File destinationFile;
     juce::File partialFile;     // chosen by the transfer thread before the transfer; read by it alone
 
     std::atomic<bool> keepRunning { false };
-    std::atomic<bool> attemptRunning { false };     // cleared by the inactivity limit: this attempt has stalled
-    std::atomic<bool> waitingToRetry { false };
-    std::atomic<int> secondsWithoutData { 0 };
-    int timeoutSeconds = 15;
-    std::atomic<juce::int64> bytesDownloaded { 0 };
-    std::atomic<juce::int64> bytesAtLastTick { 0 };
-    std::atomic<juce::int64> expectedTotalBytes { 0 };
-    std::atomic<bool> waitingForDisk { false };
-    juce::int64 reportedLength = 0;
-    std::atomic<bool> lengthAnnounced { false };
-    std::atomic<bool> restartEstimate { true };
-    juce::String captionPrefix;
     std::atomic<bool> quietStop { false };
+    std::atomic<juce::int64> bytesDownloaded { 0 };
+    juce::String captionPrefix;     // set before the thread starts, read by it alone
 
     // The request being made. The thread alone creates and releases it; other
     // threads only cancel it, under the lock, to end a blocking wait at once.
     juce::CriticalSection transferLock;
     std::shared_ptr<FileTransfer> currentTransfer;
 
-    // Keeps a display tick from overwriting the final "File downloaded." text
-    // or the text of a retry wait.
-    juce::CriticalSection displayLock;
-    bool transferEnded = false;
+    // What snapshot() hands out: written by the transfer thread, read by anyone.
+    mutable juce::SpinLock shownLock;
+    DownloadSnapshot shown;
 
     // Used by the transfer thread alone.
+    Exchange exchange;
+    int timeoutSeconds = 15;
+    juce::uint32 lastDataTime = 0;      // when data last arrived (or the disk was being waited for)
+    bool stalled = false;               // the inactivity limit ended this attempt
+    juce::int64 expectedTotalBytes = 0;
+    juce::int64 reportedLength = 0;
+    bool lengthAnnounced = false;
+    juce::int64 bytesAtLastTick = 0;
+    bool restartEstimate = true;
+    double nextTickMs = 0.0;
+    TimeLeftEstimator timeLeft;
     std::optional<Sha256Digest> expectedDigest;
     BackgroundFileWriter partialWriter;      // the open partial file, written on a thread of its own
     BackgroundSha256 digest { 1 << 20, 8 };     // 8 MiB in flight: room for the hashing thread to fall behind for a moment
@@ -229,9 +268,6 @@ private:
     juce::int64 largestPartialSize = 0;     // the largest the partial file has been: growing past it is progress
     Placement placement = Placement::replace;
     std::unique_ptr<DownloadLock> lock;
-
-    // Used by the display (message thread) alone.
-    TimeLeftEstimator timeLeft;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OzmFileDownloaderWithResume)
 };

@@ -35,7 +35,7 @@ void ClickableImage::setUpForEntry (const juce::Image& tilePicture, const FileLi
 {
     entry = tileEntry;
     setImage (tilePicture);
-    setBounds (Catalogue::tileBounds (entry.tileIndex));
+    setBounds (TileGrid::tileBounds (entry.tileIndex));
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setComponentID (juce::String (entry.index));
     setTitle ("Click here to download " + tileCaption (entry));

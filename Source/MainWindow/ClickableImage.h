@@ -3,6 +3,7 @@
 #include <functional>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "Catalogue/Catalogue.h"
+#include "MainWindow/TileGrid.h"
 
 /**
     One product tile of the catalogue view: a ready-made tile picture that
@@ -21,7 +22,7 @@ public:
     ~ClickableImage() override;
 
     /** Size of a tile and of its picture. */
-    static constexpr int width = Catalogue::tileWidth, height = Catalogue::tileHeight;
+    static constexpr int width = TileGrid::tileWidth, height = TileGrid::tileHeight;
 
     /** Gives the tile its picture, the grid cell of the entry's tileIndex, the
         pointing-hand cursor, the entry's index as component ID and the

@@ -1,190 +1,105 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <juce_gui_basics/juce_gui_basics.h>
-#include <juce_data_structures/juce_data_structures.h>
 
-#include "UIEngine/PluginUI.h"
-#include "Catalogue/Catalogue.h"
-#include "Catalogue/KeptCatalogue.h"
-#include "Catalogue/PictureCache.h"
-#include "Catalogue/InstalledAppScanner.h"
-#include "MainWindow/ClickableImage.h"
+#include "Common/MessageThreadPost.h"
+#include "Common/UserMessage.h"
 #include "MainWindow/COzmLogo.h"
-#include "MainWindow/CoverMaskComponent.h"
+#include "MainWindow/DownloadProgressOverlay.h"
 #include "MainWindow/OzmDialogWindow.h"
 #include "MainWindow/SearchController.h"
-#include "Network/AsyncHttpStringGet.h"
-#include "Network/PictureQueue.h"
-#include "Install/DownloadSession.h"
+#include "MainWindow/TileGridView.h"
+#include "Model/InstallerModel.h"
+#include "UIEngine/PluginUI.h"
 
 class OzmCustomComboBox;
 
 /**
-    The main window's content and the controller of the whole downloader.
+    The main window's content: the interface built from the embedded UI
+    description, with the logo, the product tiles, the in-window dialog, the
+    search and the download overlay.
 
-    It owns the settings file, the UI engine with the embedded UI description,
-    the in-window dialog, the logo, the product tiles, the catalogue and every
-    background worker. At start it scans the installed applications, fetches
-    the catalogue and shows one tile per product; a confirmed click downloads
-    the product's installer and opens it. Started with a product name it
-    installs that product by itself and quits when the installer has ended.
+    It presents what the model reports (the catalogue, the pictures, the
+    downloads) and turns what the user does into calls of the model, through
+    one table from control IDs to handlers. Questions are asked here, before
+    the model is called. Shortly after it is made it starts the model (the
+    installed applications and the catalogue).
 */
-class MainComponent : public juce::Component,
-                      public juce::ActionListener,
-                      public juce::ActionBroadcaster,
-                      public juce::Timer,
-                      public juce::KeyListener
+class MainComponent  : public juce::Component,
+                       private InstallerModel::Listener
 {
 public:
-    using FileListStruct = ::FileListStruct;
-    using AppInfo = ::AppInfo;
-    using ClickableImage = ::ClickableImage;
-
-    /** Builds everything with the program's own arguments and posts "Start". */
-    MainComponent();
-
-    /** Builds everything with the given program arguments (those after the program path). */
-    explicit MainComponent (const juce::StringArray& programArguments);
-
+    /** Builds the interface over the model, which must outlive it. */
+    explicit MainComponent (InstallerModel& model);
     ~MainComponent() override;
 
-    //==============================================================================
     void paint (juce::Graphics&) override;
     void resized() override;
-    bool keyPressed (const juce::KeyPress&, juce::Component*) override;
-    void actionListenerCallback (const juce::String& message) override;
-    /** Ends the automatic-install mode once its failure dialog has closed. */
-    void timerCallback() override;
 
-    /** The stored setting when it is not empty, otherwise the default. */
-    juce::String GetGlobalOption (const juce::String& key, const juce::String& defaultValue);
+    /** Starts the download of catalogue entry `index` (after the user has
+        confirmed it); a refusal is shown in the dialog. */
+    void startDownload (int index);
 
-    /** Scans the installed applications, shows the waiting dialog and fetches the catalogue. */
-    void Start();
-
-    /** Fetches the catalogue in the background; onStatus receives "OK", "KO" or an "Error..." text. */
-    void FetchOnlineDatabase (std::function<void (const juce::String&)> onStatus);
-
-    /** Queues the picture download of one product tile; the tile appears
-        once its picture has arrived (or turned out to be no picture). */
-    void DownloadImage (FileListStruct& entry);
-
-    /** Starts the download of catalogue entry `index`; returns at once. A
-        download still running is replaced (it ends quietly, keeping its
-        partial file); while the previous one is being unpacked nothing starts
-        and a dialog says why. */
-    void StartDownload (int index);
-
-    //==============================================================================
-    PluginUI* getUI() const noexcept                         { return ui.get(); }
-    OzmDialogWindow* getDialog() const noexcept              { return dialog.get(); }
-    const juce::Array<FileListStruct>& getCatalogue() const  { return catalogue; }
-    const juce::OwnedArray<ClickableImage>& getTiles() const { return tiles; }
-    juce::Component& getTileContainer() noexcept             { return tileContainer; }
-    juce::Viewport& getTileViewport() noexcept               { return tileViewport; }
-    COzmLogo* getLogo() const noexcept                       { return logo.get(); }
-    const PictureQueue& getPictureQueue() const noexcept     { return pictureQueue; }
-    /** The latest download, or null before the first. */
-    DownloadSession* getSession() const noexcept             { return sessions.getLast(); }
-    /** Every download that is not over: the latest and those whose installers still run. */
-    const juce::OwnedArray<DownloadSession>& getSessions() const noexcept { return sessions; }
-    OzmFileDownloaderWithResume* getDownloader() const       { return sessions.isEmpty() ? nullptr : sessions.getLast()->getDownloader(); }
-    const juce::String& getDownloadFolder() const noexcept   { return downloadFolder; }
-    juce::String getDownloadedFilePath() const               { return sessions.isEmpty() ? juce::String() : sessions.getLast()->getDeliveredFile().getFullPathName(); }
-    const juce::String& getAutoInstallName() const noexcept  { return autoInstallName; }
-    const juce::String& getSettingsFolder() const noexcept   { return settingsFolder; }
-    const juce::Array<AppInfo>& getInstalledApps() const     { return installedApps; }
-    juce::PropertiesFile* getSettings() const noexcept       { return settings.get(); }
-    SearchController* getSearch() const noexcept             { return searchController.get(); }
-    juce::FileChooser* getFolderChooser() const noexcept     { return folderChooser.get(); }
-
-    /** Handles the folder chooser's result: a folder becomes the download
-        folder (stored in the settings), no folder (cancelled) switches back to
-        the system temporary directory. */
+    /** The folder chooser's result: a folder becomes the download folder, no
+        folder (cancelled) switches back to the temporary folder. */
     void downloadFolderChosen (const juce::File& chosenFolder);
 
-    /** Called when the automatic-install mode ends, with the program's exit
-        status (0 once the installer has ended, 1 after a failure), just before
-        the application is asked to quit. */
-    std::function<void (int exitStatus)> onAutomaticInstallEnd;
+    /** Shows a message in the dialog; it is the one isShowingMessage() asks about. */
+    void showMessage (const UserMessage& message);
 
-    /** The vendor's web site (ending with "/"): $TARNWICK_SITE_URL or the bundled local service. */
-    static juce::String siteAddressSetting();
+    /** True while the last message shown for the model (by showMessage, a
+        failed catalogue or a download's end) is on screen. */
+    bool isShowingMessage() const;
 
-    /** The help desk (ending with "/"): $TARNWICK_HELPDESK_URL or the web site. */
-    static juce::String helpDeskAddressSetting();
-
-private:
-    void MakeUI();
-    void logoFrame();
-    void buildCatalogueView (const juce::String& status);
-    void replaceCatalogue (juce::Array<FileListStruct>&& entries);
-    void setTitleText (const juce::String& text);
-    void onControlValueChange (const juce::String& productCode, const juce::String& componentID, double value);
-    void pictureArrived (PictureQueue::Picture&& picture);
-    ClickableImage* addTile (const FileListStruct& entry, const juce::Image& tileImage, const juce::String& caption);
-    bool isNearTheView (const juce::Component& tile) const;
-    void updateTilePictures();
-    void tileClicked (const juce::String& componentID, const juce::String& caption);
-    void sessionFinished (DownloadSession* session, const DownloadSession::Result& result);
-    void removeFinishedSessions();
-    void endAutomaticInstall (int exitStatus, const juce::String& reason, int dialogTicket);
-    bool isInstallSwitchOn();
-    void chooseDownloadFolder();
-    void useTemporaryFolder();
-    void setCustomPathText (const juce::String& text);
-    juce::Component* getMainPage() const;
+    /** Sets the "RUN INSTALLER" switch. */
+    void setInstallSwitch (bool on);
+    bool isInstallSwitchOn() const;
 
     //==============================================================================
-    // Members in the order of their construction; destroyed in reverse order, so
-    // tiles go before their picture downloads and every worker before the interface.
-    juce::String webSiteAddress;
-    juce::String catalogueAddress;
-    juce::String counterAddress;
-    juce::String helpDeskAddress;
+    InstallerModel& getModel() const noexcept                   { return model; }
+    PluginUI* getUI() const noexcept                            { return ui.get(); }
+    OzmDialogWindow* getDialog() const noexcept                 { return dialog.get(); }
+    COzmLogo* getLogo() const noexcept                          { return logo.get(); }
+    const juce::OwnedArray<ClickableImage>& getTiles() const    { return tileGrid.getTiles(); }
+    juce::Component& getTileContainer() noexcept                { return tileGrid.getContainer(); }
+    juce::Viewport& getTileViewport() noexcept                  { return tileGrid.getViewport(); }
+    SearchController* getSearch() const noexcept                { return searchController.get(); }
+    juce::FileChooser* getFolderChooser() const noexcept        { return folderChooser.get(); }
+    DownloadProgressOverlay* getProgressOverlay() const noexcept { return progressOverlay.get(); }
+
+private:
+    void catalogueChanged (const CatalogueResult&) override;
+    void pictureReady (const PictureQueue::Picture&) override;
+    void jobChanged (const DownloadSnapshot&) override;
+    void jobEnded (const DownloadSession::Result&) override;
+
+    void startModel();
+    void askToDownload (int index, const juce::String& caption);
+    void askToStop();
+    void chooseDownloadFolder();
+    void setText (const juce::String& labelID, const juce::String& text);
+
+    InstallerModel& model;
+    std::map<juce::String, std::function<void (double value)>> controlHandlers;
+
     juce::VBlankAttachment logoVBlank;
-    double logoFrameInterval = 97.0 / 3.0;
     double lastLogoFrameTime = 0.0;
-    juce::String settingsFolder;
-    std::unique_ptr<juce::PropertiesFile> settings;
     std::unique_ptr<PluginUI> ui;
     std::unique_ptr<OzmDialogWindow> dialog;
     std::unique_ptr<COzmLogo> logo;
-    juce::Component tileContainer;
-    juce::Viewport tileViewport;
-
-    /** Tells the main component when the tile container moves (the view scrolls) or grows. */
-    struct TileContainerWatcher  : public juce::ComponentListener
-    {
-        std::function<void()> onMove;
-        void componentMovedOrResized (juce::Component&, bool wasMoved, bool) override
-        {
-            if (wasMoved && onMove != nullptr)
-                onMove();
-        }
-    };
-
-    TileContainerWatcher tileContainerWatcher;
+    TileGridView tileGrid;
     OzmCustomComboBox* extraFileList = nullptr;
-    juce::Array<FileListStruct> catalogue;
-    juce::File keptCatalogueFile { KeptCatalogue::defaultFile() };
-    std::shared_ptr<PictureCache> pictureCache { std::make_shared<PictureCache> (PictureCache::defaultFolder()) };
-    bool onlineCatalogueShown = false;      // the catalogue shown came from the site in this session
-    juce::String onlineTitleText;           // the title line when the catalogue is current
-    std::unique_ptr<AsyncHttpStringGet> textRequest;
-    juce::OwnedArray<DownloadSession> sessions;
-    PictureQueue pictureQueue;
-    juce::OwnedArray<ClickableImage> tiles;
+    juce::String onlineTitleText;
     std::unique_ptr<SearchController> searchController;
     std::unique_ptr<juce::FileChooser> folderChooser;
-    juce::String downloadFolder;
-    juce::String autoInstallName;
-    int waitingTicket = 0;
-    int automaticExitStatus = -1;       // >= 0 once the automatic mode has ended
-    int automaticExitTicket = 0;        // the failure dialog the automatic mode waits for
-    double automaticExitDeadline = 0.0;
-    juce::Array<AppInfo> installedApps;
+    std::unique_ptr<DownloadProgressOverlay> progressOverlay;
+    int waitingTicket = 0, messageTicket = 0, stopQuestionTicket = 0;
+
+    // Last, so that it goes first: no post runs once the component is going.
+    MessageThreadPost posts;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

@@ -92,15 +92,28 @@ int OzmDialogWindow::Open (Kind newKind, const juce::String& newTitle, const juc
     return Open ((int) newKind, newTitle, newText, std::move (answerFunction));
 }
 
+int OzmDialogWindow::Open (const UserMessage& message, std::function<void (bool)> answerFunction)
+{
+    return Open (kindFor (message.kind), message.title, message.text, std::move (answerFunction));
+}
+
+OzmDialogWindow::Kind OzmDialogWindow::kindFor (UserMessage::Kind messageKind) noexcept
+{
+    switch (messageKind)
+    {
+        case UserMessage::Kind::plain:          return Kind::plain;
+        case UserMessage::Kind::selfClosing:    return Kind::selfClosing;
+        case UserMessage::Kind::error:          return Kind::error;
+        case UserMessage::Kind::question:       return Kind::question;
+    }
+
+    return Kind::plain;
+}
+
 int OzmDialogWindow::Open (int newKind, const juce::String& newTitle, const juce::String& newText,
                            std::function<void (bool)> answerFunction)
 {
-    // On the message thread this is immediate; a worker that is asked to stop
-    // while waiting gives up and leaves the dialog as it is.
-    const juce::MessageManagerLock mmLock (juce::Thread::getCurrentThread());
-
-    if (! mmLock.lockWasGained())
-        return 0;
+    JUCE_ASSERT_MESSAGE_THREAD
 
     ++lastTicket;
     kind = newKind;
@@ -164,10 +177,7 @@ int OzmDialogWindow::Open (int newKind, const juce::String& newTitle, const juce
 
 void OzmDialogWindow::Close()
 {
-    const juce::MessageManagerLock mmLock (juce::Thread::getCurrentThread());
-
-    if (! mmLock.lockWasGained())
-        return;
+    JUCE_ASSERT_MESSAGE_THREAD
 
     if (isShowing())
         juce::Desktop::getInstance().getAnimator().fadeOut (this, fadeMilliseconds);
@@ -182,9 +192,7 @@ void OzmDialogWindow::Close()
 
 bool OzmDialogWindow::Close (int ticket)
 {
-    const juce::MessageManagerLock mmLock (juce::Thread::getCurrentThread());
-
-    if (! mmLock.lockWasGained() || ticket == 0 || ticket != lastTicket)
+    if (ticket == 0 || ticket != lastTicket)
         return false;
 
     Close();
@@ -198,20 +206,7 @@ bool OzmDialogWindow::isShowingMessage (int ticket) const
 
 void OzmDialogWindow::leaveModalState()
 {
-    if (juce::MessageManager::getInstance()->isThisTheMessageThread())
-    {
-        exitModalState (0);
-        return;
-    }
-
-    // From a worker the framework can only leave the modal state later, on the
-    // message thread. Do it then only if the dialog is still closed, so that an
-    // Open in between keeps its modal state.
-    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<OzmDialogWindow> (this)]
-    {
-        if (safeThis != nullptr && ! safeThis->isVisible() && safeThis->isCurrentlyModal (false))
-            safeThis->exitModalState (0);
-    });
+    exitModalState (0);
 }
 
 void OzmDialogWindow::answer (bool result)

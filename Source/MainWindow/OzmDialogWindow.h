@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <juce_gui_basics/juce_gui_basics.h>
+#include "Common/UserMessage.h"
 
 //==============================================================================
 /**
@@ -56,9 +57,9 @@ private:
     only without Shift, Control, Alt or Command). The countdown and Close() give
     no answer. Each Open replaces the message and its answer function.
 
-    Open() and Close() may be called from any thread: they do their work while
-    holding the message-manager lock, and a juce::Thread that is asked to stop
-    while waiting for that lock gives up, leaving the dialog unchanged.
+    Like every component it is used on the message thread only: the model's
+    workers hand their results to the message thread, where the interface
+    shows them.
 */
 class OzmDialogWindow  : public juce::Component,
                          public juce::KeyListener,
@@ -88,6 +89,12 @@ public:
     /** The same with the kind as its number (0 to 4; any other number waits). */
     int Open (int kind, const juce::String& title, const juce::String& text,
               std::function<void (bool)> answerFunction);
+
+    /** Shows a message the program has for the user, in the kind that goes with its own. */
+    int Open (const UserMessage& message, std::function<void (bool)> answerFunction = {});
+
+    /** The dialog's kind for a user message's kind. */
+    static Kind kindFor (UserMessage::Kind messageKind) noexcept;
 
     /** Hides the dialog without answering, whatever message it shows. Any thread. */
     void Close();

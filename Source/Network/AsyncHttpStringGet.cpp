@@ -2,36 +2,18 @@
 #include "Network/DetachedWebRequest.h"
 
 AsyncHttpStringGet::AsyncHttpStringGet (const juce::String& addressToFetch,
-                                        std::function<void (const juce::String&)> replyHandler,
+                                        ReplyHandler replyHandler,
                                         int timeoutInSeconds,
                                         size_t replyLimit)
-    : juce::Thread ("AsyncHttpGet"),
-      onReply (std::move (replyHandler)),
+    : onReply (std::move (replyHandler)),
       address (addressToFetch),
       timeoutSeconds (timeoutInSeconds),
       maximumReplyBytes (replyLimit),
       request (std::make_shared<DetachedWebRequest>())
 {
-    addActionListener (this);
-    elapsedSeconds = 0;
-    startThread (juce::Thread::Priority::normal);
     startTimer (1000);
-}
 
-AsyncHttpStringGet::~AsyncHttpStringGet()
-{
-    // Abandon the network call first: the worker, which only waits for it in
-    // short steps, then leaves at once, so the wait without a limit is short.
-    signalThreadShouldExit();
-    request->cancel();
-    stopThread (-1);
-    stopTimer();
-    removeActionListener (this);
-}
-
-void AsyncHttpStringGet::run()
-{
-    if (address.isEmpty() || ! address.substring (0, 4).equalsIgnoreCase ("http"))
+    if (! DetachedWebRequest::isHttpAddress (address))
         return;
 
     DetachedWebRequest::Options options;
@@ -39,23 +21,50 @@ void AsyncHttpStringGet::run()
     options.connectionTimeoutMs = timeoutSeconds * 1000;
     options.readBodyOnlyOnStatus200 = true;
     options.maximumBodyBytes = maximumReplyBytes;
-    options.threadName = getThreadName();
+    options.threadName = "AsyncHttpGet";
 
-    const auto* result = request->fetchFor (*this, juce::URL (address), options);
+    // Runs on the request's detached thread; the reply travels to the
+    // message thread by value and is dropped there if this object has gone.
+    options.processResult = [this, post = posts.poster()] (DetachedWebRequest::Result& result)
+    {
+        if (! result.streamOpened)
+            return;
 
-    if (result == nullptr)
-        return;
+        TextReply reply;
+        reply.statusCode = result.statusCode;
 
-    if (result->statusCode == 200)
-        sendActionMessage (juce::String::createStringFromData (result->body.getData(), (int) result->body.getSize()));
-    else
-        sendActionMessage ("Error " + juce::String (result->statusCode));
+        if (result.statusCode == 200)
+        {
+            reply.status = TextReply::Status::ok;
+            reply.body = juce::String::createStringFromData (result.body.getData(), (int) result.body.getSize());
+        }
+        else
+        {
+            reply.status = TextReply::Status::httpError;
+        }
+
+        post ([this, reply]
+        {
+            stopTimer();
+            deliver (reply);
+        });
+    };
+
+    request->start (juce::URL (address), options);
 }
 
-void AsyncHttpStringGet::actionListenerCallback (const juce::String& message)
+AsyncHttpStringGet::~AsyncHttpStringGet()
 {
+    // Replies still on their way are dropped with the posts; the network call
+    // is abandoned and its detached thread ends by itself.
+    posts.revoke();
+    request->cancel();
     stopTimer();
-    deliver (message);
+}
+
+bool AsyncHttpStringGet::isFinished() const noexcept
+{
+    return request->isFinished();
 }
 
 void AsyncHttpStringGet::timerCallback()
@@ -67,15 +76,15 @@ void AsyncHttpStringGet::timerCallback()
         // The timer stops before the handler runs: the handler may replace and
         // so destroy this object.
         stopTimer();
-        deliver ("Error TIMEOUT");
+        deliver ({});
     }
 }
 
-void AsyncHttpStringGet::deliver (const juce::String& text)
+void AsyncHttpStringGet::deliver (const TextReply& reply)
 {
     // Called through a copy, so that a handler which destroys this object (by
     // starting the next request in its place) does not pull the function out
     // from under its own call.
     if (auto handler = onReply)
-        handler (text);
+        handler (reply);
 }

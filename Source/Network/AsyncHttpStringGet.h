@@ -4,19 +4,39 @@
 #include <memory>
 #include <juce_events/juce_events.h>
 
+#include "Common/MessageThreadPost.h"
+
 class DetachedWebRequest;
+
+/** What a text request ended with, handed over as a value. */
+struct TextReply
+{
+    enum class Status
+    {
+        ok,             ///< status 200: body holds the whole body
+        httpError,      ///< another status: statusCode says which; no body
+        timedOut        ///< no reply within the time-out (or none that could be used)
+    };
+
+    Status status = Status::timedOut;
+    int statusCode = 0;     ///< the HTTP status for ok and httpError; 0 otherwise
+    juce::String body;      ///< the body for ok; empty otherwise
+
+    bool isOk() const noexcept      { return status == Status::ok; }
+};
 
 /**
     Fetches one web document as text in the background and hands the outcome
-    to a reply handler on the message thread.
+    to a reply handler on the message thread, as a TextReply.
 
     The object starts working in its constructor. The handler receives the
-    whole body for status 200, "Error " followed by the status code for any
-    other status, and "Error TIMEOUT" when timeoutSeconds timer ticks (one a
-    second) have passed before a reply was delivered. The time-out does not
-    stop the fetch: a reply that arrives later is still delivered, so the
-    handler may be called twice. A request that never gets a stream (refused,
-    unreachable, not an http or https address) reports only "Error TIMEOUT".
+    whole body for status 200 (ok), the status code for any other status
+    (httpError), and timedOut when timeoutSeconds timer ticks (one a second)
+    have passed before a reply was delivered. The time-out does not stop the
+    fetch: a reply that arrives later is still delivered, so the handler may
+    be called twice. A request that never gets a stream (refused, unreachable,
+    not an http or https address, a body over the limit) reports only the
+    time-out.
 
     Every request carries the header "User-Agent: OzmDownloader".
 
@@ -25,17 +45,16 @@ class DetachedWebRequest;
     even while the server stalls: the network call is abandoned and its
     detached thread never touches this object again.
 */
-class AsyncHttpStringGet  : public juce::Thread,
-                            public juce::ActionBroadcaster,
-                            public juce::ActionListener,
-                            public juce::Timer
+class AsyncHttpStringGet  : private juce::Timer
 {
 public:
+    using ReplyHandler = std::function<void (const TextReply&)>;
+
     /** Starts fetching the address; the time-out is given in seconds. A body
         longer than maximumReplyBytes fails the request: nothing is delivered
         for it, so only the time-out reports. */
     AsyncHttpStringGet (const juce::String& address,
-                        std::function<void (const juce::String&)> onReply,
+                        ReplyHandler onReply,
                         int timeoutSeconds,
                         size_t maximumReplyBytes = textReplyLimit);
 
@@ -45,16 +64,16 @@ public:
     /** The limit of the catalogue reply. */
     static constexpr size_t catalogueReplyLimit = 16 * 1024 * 1024;
 
-    /** Stops the worker and the timer; returns at once. */
+    /** Abandons the request; returns at once. */
     ~AsyncHttpStringGet() override;
 
     /** The reply handler, called on the message thread. */
-    std::function<void (const juce::String&)> onReply;
+    ReplyHandler onReply;
 
     /** The address being fetched. */
     const juce::String address;
 
-    /** Seconds until "Error TIMEOUT" is reported. */
+    /** Seconds until the time-out is reported. */
     const int timeoutSeconds;
 
     /** The longest body accepted. */
@@ -63,21 +82,19 @@ public:
     /** Timer ticks since construction (the time-out counts them). */
     int elapsedSeconds = 0;
 
+    /** True once the network request has ended and its reply, if any, is on
+        its way to the message thread. */
+    bool isFinished() const noexcept;
+
     /** The header line every request sends. */
     static constexpr const char* userAgentHeader = "User-Agent: OzmDownloader\r\n";
 
-    //==============================================================================
-    /** @internal */
-    void run() override;
-    /** @internal */
-    void actionListenerCallback (const juce::String& message) override;
-    /** @internal */
-    void timerCallback() override;
-
 private:
-    void deliver (const juce::String& text);
+    void timerCallback() override;
+    void deliver (const TextReply& reply);
 
     std::shared_ptr<DetachedWebRequest> request;
+    MessageThreadPost posts;
 
     JUCE_DECLARE_NON_COPYABLE (AsyncHttpStringGet)
 };

@@ -44,27 +44,6 @@ bool DetachedWebRequest::waitForCompletion (int timeoutMs)
     return finished.load() || cancelled.load();
 }
 
-const DetachedWebRequest::Result* DetachedWebRequest::fetchFor (juce::Thread& worker, const juce::URL& url, const Options& options)
-{
-    if (! start (url, options))
-        return nullptr;
-
-    // Short waits, so that a worker being stopped is let go at once.
-    while (! waitForCompletion (20))
-    {
-        if (worker.threadShouldExit())
-        {
-            cancel();
-            return nullptr;
-        }
-    }
-
-    if (worker.threadShouldExit() || ! isFinished() || ! result.streamOpened)
-        return nullptr;
-
-    return &result;
-}
-
 void DetachedWebRequest::cancel()
 {
     {

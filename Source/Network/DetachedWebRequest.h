@@ -12,12 +12,12 @@ class FileTransfer;
     One HTTP GET performed on a detached thread that owns everything it touches.
 
     A blocked network call can take a moment to notice a cancellation, longer
-    than a worker's owner may wait when it is destroyed. So the worker threads
-    of AsyncHttpStringGet and AsyncImageDownloader do not talk to the network
-    themselves: they start one of these, wait for it in short steps and, when
-    they are asked to stop, cancel it and leave at once. The detached thread
-    shares only this object (through a shared pointer) and ends by itself once
-    the network call returns.
+    than its owner may wait when it is destroyed. So AsyncHttpStringGet and
+    PictureQueue start one of these and, when they go, cancel it and leave at
+    once: the detached thread shares only this object (through a shared
+    pointer) and ends by itself once the network call returns. Its result
+    reaches the owner through the owner's MessageThreadPost, from
+    Options::processResult.
 
     The request goes through FileTransfer: only http and https addresses are
     fetched, also after a redirect, and at most FileTransfer::maximumRedirects
@@ -116,12 +116,6 @@ public:
     /** Abandons the request: interrupts a blocking connect or read and wakes
         anyone waiting. The detached thread then ends on its own. */
     void cancel();
-
-    /** Starts the request and waits for it on behalf of a worker thread,
-        abandoning it as soon as that thread is asked to stop. Returns the
-        result when a response stream was opened and the worker may go on,
-        otherwise null. */
-    const Result* fetchFor (juce::Thread& worker, const juce::URL& url, const Options& options);
 
     /** The number of detached request threads still running in the process. */
     static int getNumRunningThreads() noexcept;

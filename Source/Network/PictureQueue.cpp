@@ -1,5 +1,5 @@
 #include "Network/PictureQueue.h"
-#include "Catalogue/PictureCache.h"
+#include "Network/PictureCache.h"
 #include "Network/DetachedWebRequest.h"
 #include "Network/PictureData.h"
 #include "Network/Sha256.h"
@@ -135,7 +135,8 @@ void PictureQueue::startWaitingRequests()
         job->request = std::make_shared<DetachedWebRequest>();
         job->result.key = key;
 
-        juce::WeakReference<PictureQueue> queue (this);
+        // Results reach the queue on the message thread, and only while it lives.
+        const auto post = posts.poster();
         const std::weak_ptr<Job> weakJob (job);
 
         DetachedWebRequest::Options options;
@@ -147,7 +148,7 @@ void PictureQueue::startWaitingRequests()
         // tile shows it without waiting for the round trip.
         if (cache != nullptr)
         {
-            options.prepareRequest = [queue, weakJob, prepareFunction = prepare, restoreFunction = restore,
+            options.prepareRequest = [this, post, weakJob, prepareFunction = prepare, restoreFunction = restore,
                                       pictureCache = cache, address]() -> juce::String
             {
                 const auto current = weakJob.lock();
@@ -215,11 +216,10 @@ void PictureQueue::startWaitingRequests()
                 current->keptShown = true;
                 current->keptData = std::move (kept->data);
 
-                juce::MessageManager::callAsync ([queue, weakJob, shown]
+                post ([this, weakJob, shown]
                 {
-                    if (auto* q = queue.get())
-                        if (auto keptJob = weakJob.lock())
-                            q->keptPictureArrived (keptJob, std::move (*shown));
+                    if (auto keptJob = weakJob.lock())
+                        keptPictureArrived (keptJob, std::move (*shown));
                 });
 
                 return PictureCache::revalidationHeaders (*kept);
@@ -228,7 +228,7 @@ void PictureQueue::startWaitingRequests()
 
         // Runs on the detached thread. It holds the job only weakly, so an
         // abandoned job (and its picture) goes as soon as the queue drops it.
-        options.processResult = [queue, weakJob, prepareFunction = prepare, restoreFunction = restore,
+        options.processResult = [this, post, weakJob, prepareFunction = prepare, restoreFunction = restore,
                                  pictureCache = cache, address] (DetachedWebRequest::Result& response)
         {
             const auto current = weakJob.lock();
@@ -307,11 +307,10 @@ void PictureQueue::startWaitingRequests()
                     pictureCache->store (preparedEntryFor (address), picture.kept, keptSourceDigest, {});
             }
 
-            juce::MessageManager::callAsync ([queue, weakJob]
+            post ([this, weakJob]
             {
-                if (auto* q = queue.get())
-                    if (auto finishedJob = weakJob.lock())
-                        q->finished (finishedJob);
+                if (auto finishedJob = weakJob.lock())
+                    finished (finishedJob);
             });
         };
 
@@ -320,11 +319,10 @@ void PictureQueue::startWaitingRequests()
             // Nothing to fetch: reported like an unreachable picture, later,
             // so that onPicture never runs inside add().
             running.push_back (job);
-            juce::MessageManager::callAsync ([queue, weakJob]
+            post ([this, weakJob]
             {
-                if (auto* q = queue.get())
-                    if (auto finishedJob = weakJob.lock())
-                        q->finished (finishedJob);
+                if (auto finishedJob = weakJob.lock())
+                    finished (finishedJob);
             });
             continue;
         }

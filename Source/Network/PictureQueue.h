@@ -7,6 +7,8 @@
 #include <juce_graphics/juce_graphics.h>
 #include <juce_events/juce_events.h>
 
+#include "Common/MessageThreadPost.h"
+
 class DetachedWebRequest;
 class PictureCache;
 
@@ -129,6 +131,8 @@ private:
     std::deque<std::pair<int, juce::String>> waiting;
     std::vector<std::shared_ptr<Job>> running;
 
-    JUCE_DECLARE_WEAK_REFERENCEABLE (PictureQueue)
+    // Last, so that it goes first: nothing posted runs once the queue is going.
+    MessageThreadPost posts;
+
     JUCE_DECLARE_NON_COPYABLE (PictureQueue)
 };

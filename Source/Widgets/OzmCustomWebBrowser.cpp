@@ -3,6 +3,7 @@
 #include <BinaryData.h>
 
 #include "Platform/Platform.h"
+#include "Widgets/WebViewHelper.h"
 
 //==============================================================================
 /** The platform's view, reporting to the widget that owns it while it does. */
@@ -31,7 +32,7 @@ public:
     void pageFinishedLoading (const juce::String& url) override
     {
         // The relay thread has surely named itself by now.
-        Platform::calmWebViewThreads();
+        WebViewHelper::calmRelayThreads();
 
         if (owner != nullptr)
             owner->pageFinishedLoading (url);
@@ -70,7 +71,7 @@ public:
     ~RetiredViews() override
     {
         cancelPendingUpdate();
-        Platform::withoutBrokenPipeSignal ([this] { views.clear(); });
+        WebViewHelper::withoutBrokenPipeSignal ([this] { views.clear(); });
         current = nullptr;
     }
 
@@ -90,7 +91,7 @@ private:
         // ended already.
         juce::OwnedArray<juce::Component> going;
         going.swapWith (views);
-        Platform::withoutBrokenPipeSignal ([&going] { going.clear(); });
+        WebViewHelper::withoutBrokenPipeSignal ([&going] { going.clear(); });
     }
 
     juce::OwnedArray<juce::Component> views;
@@ -167,7 +168,7 @@ void OzmCustomWebBrowser::start()
     startFailed = view->getNumChildComponents() == 0;
     showPage();
 
-    Platform::calmWebViewThreads();
+    WebViewHelper::calmRelayThreads();
 
     // The spacing to the next start counts from the end of this one.
     lastViewStart = juce::Time::getMillisecondCounter();
@@ -210,7 +211,7 @@ void OzmCustomWebBrowser::showPage()
         return;
 
     // The helper may have ended since: a failed write must not end the program.
-    Platform::withoutBrokenPipeSignal ([this] { view->goToURL (pageURL); });
+    WebViewHelper::withoutBrokenPipeSignal ([this] { view->goToURL (pageURL); });
 }
 
 //==============================================================================

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "Platform/Platform.h"
+#include "Widgets/WebViewHelper.h"
 
 // Runs every test on JUCE's message thread, with the message manager and the
 // desktop initialised, as the program itself runs.
@@ -10,7 +10,7 @@ int main (int argc, char** argv)
     // The embedded web view runs its browser in a helper process started as
     // this executable with a marker argument: that start runs the browser, not
     // the tests again.
-    Platform::runWebViewHelperIfAsked (argc, argv);
+    WebViewHelper::runIfAsked (argc, argv);
 
     ::testing::InitGoogleTest (&argc, argv);
 

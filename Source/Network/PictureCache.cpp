@@ -1,4 +1,4 @@
-#include "Catalogue/PictureCache.h"
+#include "Network/PictureCache.h"
 #include "Network/Sha256.h"
 #include "Platform/Platform.h"
 

@@ -1,4 +1,4 @@
-#include "App/SettingsFile.h"
+#include "Model/SettingsFile.h"
 
 #include "Common/SafeXml.h"
 

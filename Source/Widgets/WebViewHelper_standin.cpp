@@ -1,6 +1,8 @@
-// The embedded web view's helper process on hosts other than macOS: see Platform.h.
+// The embedded web view's helper process on hosts other than macOS: see WebViewHelper.h.
 
-#include "Platform/Platform.h"
+#include "Widgets/WebViewHelper.h"
+
+#include <juce_core/juce_core.h>
 
 #include <cerrno>
 #include <csignal>
@@ -14,14 +16,14 @@
 
 namespace juce { int juce_gtkWebkitMain (int argc, const char* argv[]); }
 
-namespace Platform
+namespace WebViewHelper
 {
 namespace
 {
 void endOnTerminate (int) { ::_exit (0); }
 }
 
-void runWebViewHelperIfAsked (int argc, char* argv[])
+void runIfAsked (int argc, char* argv[])
 {
     if (argc < 2 || std::strcmp (argv[1], "--juce-gtkwebkitfork-child") != 0)
         return;
@@ -47,7 +49,7 @@ void runWebViewHelperIfAsked (int argc, char* argv[])
     ::_exit (status);
 }
 
-void calmWebViewThreads()
+void calmRelayThreads()
 {
     // The framework's relay thread polls its pipe with a zero time-out, so it
     // never sleeps. At the lowest priority (nice 19, set per thread on this

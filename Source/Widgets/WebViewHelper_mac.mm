@@ -1,13 +1,13 @@
 // The embedded web view runs inside the program's own process on macOS: there
-// is no helper process to start. See Platform.h.
+// is no helper process to start. See WebViewHelper.h.
 
-#include "Platform/Platform.h"
+#include "Widgets/WebViewHelper.h"
 
-namespace Platform
+namespace WebViewHelper
 {
-void runWebViewHelperIfAsked (int, char*[]) {}
+void runIfAsked (int, char*[]) {}
 
-void calmWebViewThreads() {}
+void calmRelayThreads() {}
 
 // The view runs in this process: there is no pipe to a helper.
 void withoutBrokenPipeSignal (const std::function<void()>& f)
