@@ -123,7 +123,10 @@ TEST (DownloadLock, OneHolderAtATimeAcrossThreadsAndProcesses)
         ASSERT_TRUE (other.started) << "flock (util-linux) is needed";
         EXPECT_TRUE (other.held);
     }
-    EXPECT_NE (DownloadLock::tryAcquire (partial, result), nullptr);
+    // flock's own child (the command it runs) carries a copy of the locked
+    // descriptor for the moment between its fork and its closing it: the lock
+    // is free once that copy is gone too, which a loaded machine may delay.
+    EXPECT_TRUE (TestSupport::pumpUntil ([&] { return DownloadLock::tryAcquire (partial, result) != nullptr; }, 5000));
 
     // A lock file that is not ours to use, or a folder that is gone.
     const auto planted = DownloadLock::lockFileFor (temp / "Other.pkg.part");
