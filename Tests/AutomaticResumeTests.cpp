@@ -205,12 +205,7 @@ namespace
 {
 using TestSupport::makeContent;
 
-juce::MemoryBlock readFile (const juce::File& file)
-{
-    juce::MemoryBlock block;
-    file.loadFileAsData (block);
-    return block;
-}
+using TestSupport::readFile;
 
 using TestSupport::StatusLog;
 

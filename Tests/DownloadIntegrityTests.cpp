@@ -272,12 +272,7 @@ TEST (BackgroundSha256, AStopMidwayEndsTheThreadAndANewDigestIsRight)
 //==============================================================================
 namespace
 {
-juce::MemoryBlock readFile (const juce::File& file)
-{
-    juce::MemoryBlock block;
-    file.loadFileAsData (block);
-    return block;
-}
+using TestSupport::readFile;
 
 class DigestDownloadTest  : public ::testing::Test
 {

@@ -24,12 +24,7 @@ namespace
 {
 using TestSupport::makeContent;
 
-juce::MemoryBlock readFile (const juce::File& file)
-{
-    juce::MemoryBlock block;
-    file.loadFileAsData (block);
-    return block;
-}
+using TestSupport::readFile;
 
 juce::MemoryBlock prefix (const juce::MemoryBlock& block, size_t size)
 {

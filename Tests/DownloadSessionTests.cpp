@@ -19,12 +19,7 @@ namespace
 {
 using TestSupport::makeContent;
 
-juce::MemoryBlock readFile (const juce::File& file)
-{
-    juce::MemoryBlock block;
-    file.loadFileAsData (block);
-    return block;
-}
+using TestSupport::readFile;
 
 /** A session of the dropping server's file into a fresh folder, recording what it reports. */
 class DownloadSessionTest : public ::testing::Test

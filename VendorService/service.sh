@@ -141,14 +141,7 @@ write_config() {
     echo "$port" > "$state/port"
 }
 
-# True while the process exists and is not a zombie (a daemon's parent, init,
-# may take a while to reap it).
-alive() {
-    local stat
-    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
-    stat=${stat##*) }
-    [ "${stat%% *}" != Z ]
-}
+source "$here/processes.sh"
 
 # Ends the supervisor, which ends nginx and waits for it.
 stop_supervisor() {
@@ -166,7 +159,7 @@ stop_supervisor() {
 }
 
 stop_service() {
-    local pid workers p left
+    local pid
     stop_supervisor
     # An nginx without its supervisor: one that outlived a killed supervisor,
     # or a daemon started by an earlier version of this script.
@@ -175,16 +168,7 @@ stop_service() {
         rm -f "$state/nginx.pid"
         return 0
     fi
-    workers=$(ps -o pid= --ppid "$pid" 2>/dev/null || true)
-    # Workers are told directly too: the master alone waits for them in growing steps.
-    kill -TERM "$pid" $workers 2>/dev/null || true
-    for _ in $(seq 1 100); do
-        left=""
-        for p in $pid $workers; do alive "$p" && left=1; done
-        [ -z "$left" ] && break
-        sleep 0.05
-    done
-    for p in $pid $workers; do alive "$p" && kill -KILL "$p" 2>/dev/null; done
+    stop_with_children "$pid"
     rm -f "$state/nginx.pid"
 }
 

@@ -14,41 +14,18 @@ owner=$1 pid_file=$2
 shift 2
 [[ $owner =~ ^[0-9]+$ ]] || { echo "bad owner pid: $owner" >&2; exit 2; }
 
-# Start time of a process in clock ticks since boot (field 22 of its stat), so
-# that a new process that reuses the owner's pid is not taken for the owner.
-start_time() {
-    local stat
-    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
-    stat=${stat##*) }
-    # Fields from the third on: the state is the first of them, the start time the twentieth.
-    set -- $stat
-    [ "$1" != Z ] || return 1
-    echo "${20}"
-}
+source "$(dirname "$0")/processes.sh"
 
 owner_started=$(start_time "$owner") || { echo "owner $owner is not running" >&2; exit 1; }
-
-alive() { start_time "$1" >/dev/null; }
 
 setpriv --pdeathsig TERM -- "$@" &
 child=$!
 echo "$BASHPID" > "$pid_file"
 
 stop_child() {
-    local workers p left
     trap '' TERM INT HUP
     if alive "$child"; then
-        # The server's own children are told directly too: nginx's master
-        # alone waits for its workers in growing steps.
-        workers=$(ps -o pid= --ppid "$child" 2>/dev/null || true)
-        kill -TERM "$child" $workers 2>/dev/null
-        for _ in $(seq 1 100); do
-            left=""
-            for p in $child $workers; do alive "$p" && left=1; done
-            [ -z "$left" ] && break
-            sleep 0.05
-        done
-        for p in $child $workers; do alive "$p" && kill -KILL "$p" 2>/dev/null; done
+        stop_with_children "$child"
     fi
     wait "$child" 2>/dev/null
     [ "$(cat "$pid_file" 2>/dev/null)" = "$BASHPID" ] && rm -f "$pid_file"

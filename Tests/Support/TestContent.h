@@ -14,6 +14,14 @@ inline juce::MemoryBlock makeContent (size_t size, juce::int64 seed)
     return block;
 }
 
+/** The whole of a file's bytes (empty when it cannot be read). */
+inline juce::MemoryBlock readFile (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return block;
+}
+
 /** Hands `content` from `from` on to `add (data, size)` in the given piece
     sizes, cycling through them; false as soon as `add` returns false. */
 template <typename Add>
