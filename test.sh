@@ -54,6 +54,7 @@ finish() {
     if [ -n "${XVFB_PID:-}" ]; then
         kill "$XVFB_PID" 2>/dev/null
     fi
+    stop_display_pool
     print_phases
     exit $status
 }
@@ -75,6 +76,13 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 unset DISPLAY
 ensure_display
 
+# Window tests each take a display of their own from a pool, so several run
+# side by side; most of a test's time is spent waiting (on timers, on the
+# network fixtures, on windows), so more tests run at once than there are
+# processors.
+test_jobs="${TARNWICK_TEST_JOBS:-$(( $(build_jobs) * 2 ))}"
+start_display_pool "${TARNWICK_TEST_DISPLAYS:-$test_jobs}" "$PWD/$build/test-displays.json"
+
 # The fuzz targets run for a bounded time each on a full run (no ctest
 # arguments); TARNWICK_FUZZ_SECONDS=0 leaves them out. They are built while
 # the tests run: much of the tests' time is spent waiting (on the network
@@ -89,7 +97,7 @@ if [ $# -eq 0 ] && [ "${TARNWICK_FUZZ_SECONDS:-30}" != 0 ]; then
     fuzz_build_pid=$!
 fi
 
-(cd "$build" && ctest --output-on-failure -j"$(build_jobs)" "$@")
+(cd "$build" && ctest --output-on-failure -j"$test_jobs" --resource-spec-file test-displays.json "$@")
 phase_done tests
 
 if [ $fuzz = 1 ]; then
