@@ -22,11 +22,12 @@
     finish. All callbacks run on the
     thread that calls perform().
 
-    Each platform has its own form, chosen by file suffix: outside macOS
-    libcurl's own interface (the framework's stream there collects the body in
-    a growing memory block, which costs far more CPU than the transfer, and
-    waits 100 ms before it first looks at a new connection), on macOS the
-    framework's web stream.
+    One form on every platform, over libcurl's own interface (FileTransfer_curl.cpp;
+    macOS ships libcurl with the system). The framework's web stream is not
+    used: on Linux it collects the body in a growing memory block, which costs
+    far more CPU than the transfer, and waits 100 ms before it first looks at
+    a new connection; on macOS it would bring rules of its own (redirects, a
+    body without a length) that no test here runs.
 */
 class FileTransfer
 {
@@ -84,8 +85,9 @@ public:
         "If-Range: <ifRange>" with it. */
     Result perform (juce::int64 rangeStart, const juce::String& ifRange = {});
 
-    /** Ends a blocking wait of perform() from another thread, where the
-        platform's form needs it (the polled stop check is enough elsewhere). */
+    /** Does nothing: perform() sees a stop through shouldContinue within a
+        tenth of a second, also during a name lookup, so no blocking wait needs
+        ending from another thread. Kept so that callers stay unchanged. */
     void cancel();
 
     /** The final response, once onResponse has been called (statusCode 0 before). */
@@ -97,7 +99,7 @@ private:
 
     const juce::URL url;
     Response response;
-    std::unique_ptr<Impl> impl;     // what the platform's form keeps between calls; may be null
+    std::unique_ptr<Impl> impl;     // null: perform() keeps its state (an Impl) on its own stack
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FileTransfer)
 };

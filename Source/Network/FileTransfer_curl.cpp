@@ -1,5 +1,8 @@
 #include "Network/FileTransfer.h"
 
+// The older libcurl of some systems knows only the bit-mask form of the
+// protocol options, which newer headers mark as deprecated (see restrictToHttp).
+#define CURL_DISABLE_DEPRECATION 1
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -57,6 +60,24 @@ std::string printableAscii (std::string_view text)
             result += c;
 
     return result;
+}
+
+/** Lets the handle speak http and https only, for the address and after every
+    redirect. The libcurl a system ships may be older than the headers built
+    against (7.85 brought the named form): where the named form is refused the
+    bit masks say the same. False when neither is taken; the transfer must not
+    run then. */
+bool restrictToHttp (CURL* easy)
+{
+   #if LIBCURL_VERSION_NUM >= 0x075500
+    if (curl_easy_setopt (easy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK
+         && curl_easy_setopt (easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK)
+        return true;
+   #endif
+
+    const auto httpOnly = (long) (CURLPROTO_HTTP | CURLPROTO_HTTPS);
+    return curl_easy_setopt (easy, CURLOPT_PROTOCOLS, httpOnly) == CURLE_OK
+        && curl_easy_setopt (easy, CURLOPT_REDIR_PROTOCOLS, httpOnly) == CURLE_OK;
 }
 
 /** Frees the handles of one transfer however perform() leaves. */
@@ -247,8 +268,6 @@ FileTransfer::Result FileTransfer::perform (juce::int64 rangeStart, const juce::
     curl_easy_setopt (easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt (easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt (easy, CURLOPT_MAXREDIRS, (long) maximumRedirects);
-    curl_easy_setopt (easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt (easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt (easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt (easy, CURLOPT_BUFFERSIZE, receiveBufferSize);
     curl_easy_setopt (easy, CURLOPT_HEADERFUNCTION, &Impl::headerCallback);
@@ -256,10 +275,15 @@ FileTransfer::Result FileTransfer::perform (juce::int64 rangeStart, const juce::
     curl_easy_setopt (easy, CURLOPT_WRITEFUNCTION, &Impl::writeCallback);
     curl_easy_setopt (easy, CURLOPT_WRITEDATA, &state);
 
+    if (! restrictToHttp (easy))
+        return Result::unreachable;
+
    #if LIBCURL_VERSION_NUM >= 0x075700
     // A stop during a name lookup ends at once: the clean-up leaves the
-    // lookup's thread to finish on its own instead of waiting for it.
+    // lookup's thread to finish on its own instead of waiting for it. (An
+    // older libcurl refuses the option and waits for the lookup.)
     curl_easy_setopt (easy, CURLOPT_QUICK_EXIT, 1L);
+   #endif
 
     if (timeoutMs > 0)
     {
@@ -267,7 +291,6 @@ FileTransfer::Result FileTransfer::perform (juce::int64 rangeStart, const juce::
         curl_easy_setopt (easy, CURLOPT_LOW_SPEED_LIMIT, 100L);
         curl_easy_setopt (easy, CURLOPT_LOW_SPEED_TIME, (long) juce::jmax (1, (timeoutMs + 999) / 1000));
     }
-   #endif
 
     if (h.headers != nullptr)
         curl_easy_setopt (easy, CURLOPT_HTTPHEADER, h.headers);
