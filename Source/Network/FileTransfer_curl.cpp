@@ -59,6 +59,18 @@ std::string printableAscii (std::string_view text)
     return result;
 }
 
+/** The folder of the system's CA certificates that libcurl was built with. */
+const char* systemCertificateFolder()
+{
+    const auto* info = curl_version_info (CURLVERSION_NOW);
+    return info != nullptr && info->capath != nullptr ? info->capath : "/etc/ssl/certs";
+}
+
+bool isCertificateError (CURLcode code) noexcept
+{
+    return code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_CACERT_BADFILE;
+}
+
 /** Frees the handles of one transfer however perform() leaves. */
 struct Handles
 {
@@ -248,7 +260,25 @@ FileTransfer::Result FileTransfer::perform (juce::int64 rangeStart, const juce::
     curl_easy_setopt (easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt (easy, CURLOPT_MAXREDIRS, (long) maximumRedirects);
     curl_easy_setopt (easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt (easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+
+    // What began on https stays on https: a redirect to http is not followed.
+    const auto secure = address.startsWithIgnoreCase ("https://");
+    curl_easy_setopt (easy, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+
+    // libcurl verifies peer and host by default; said here so that it stays so.
+    curl_easy_setopt (easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt (easy, CURLOPT_SSL_VERIFYHOST, 2L);
+
+    // A further CA file replaces libcurl's default bundle (CAINFO); the
+    // system's store stays through its certificate folder (CAPATH).
+    const auto caFile = juce::SystemStats::getEnvironmentVariable (caFileVariable, {});
+
+    if (caFile.isNotEmpty())
+    {
+        curl_easy_setopt (easy, CURLOPT_CAINFO, caFile.toRawUTF8());
+        curl_easy_setopt (easy, CURLOPT_CAPATH, systemCertificateFolder());
+    }
+
     curl_easy_setopt (easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt (easy, CURLOPT_BUFFERSIZE, receiveBufferSize);
     curl_easy_setopt (easy, CURLOPT_HEADERFUNCTION, &Impl::headerCallback);
@@ -313,6 +343,7 @@ FileTransfer::Result FileTransfer::perform (juce::int64 rangeStart, const juce::
     if (state.declined)         return Result::declined;
     if (state.writeFailed)      return Result::writeFailed;
     if (stopped)                return Result::stopped;
+    if (finished && isCertificateError (code)) return Result::certificateInvalid;
     if (! state.bodyAccepted)   return Result::unreachable;
 
     return finished && code == CURLE_OK ? Result::complete : Result::brokenOff;
