@@ -235,7 +235,8 @@ TEST_F (SignedCatalogueTest, OnlyACatalogueSignedByATrustedKeyIsUsed)
         const auto result = firstReport (model, reports);
 
         EXPECT_EQ (result.status, c.expected);
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 1500.0) << "no wait for a time-out";
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, CatalogueSource::timeoutSeconds * 1000.0)
+            << "told before the time-out: no signature reply is waited for in vain";
         EXPECT_EQ (signatureRequests.load(), c.keys.empty() ? 0 : 1);
 
         if (c.expected == Status::online)
