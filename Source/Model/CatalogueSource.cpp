@@ -157,7 +157,8 @@ CatalogueResult CatalogueSource::resultOf (const TextReply& reply, const juce::F
         if (const auto kept = KeptCatalogue::load (keptFile))
             if (Catalogue::parse (kept->document, result.entries))
             {
-                result.status = Status::kept;
+                // A certificate that fails is said even over the kept catalogue.
+                result.status = reply.status == TextReply::Status::certificateInvalid ? Status::certificateInvalid : Status::kept;
                 result.keptShown = true;
                 result.received = kept->received;
                 return result;
