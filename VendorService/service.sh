@@ -105,6 +105,7 @@ ensure_content() {
         return 0
     fi
     echo "Vendor service: generating content in $state/www" >&2
+    content_made=1
     rm -rf "$state/www.new"
     "$here/make_content.sh" "$state/www.new"
     echo "$stamp" > "$state/www.new/.content-stamp"
@@ -225,15 +226,22 @@ start_service() {
     local owner supervisor holder holders
     owner=${TARNWICK_SERVICE_OWNER:-$PPID}
     mkdir -p "$state/logs" "$state/tmp" "$state/bench"
+    content_made=0
     ensure_content
     ensure_keys
     choose_https_port
-    write_catalogue
     if [ -n "$(supervisor_pid)" ] && [ -n "$(running_pid)" ] &&
             [ "$(cat "$state/port" 2>/dev/null)" = "$port" ] &&
             [ "$(cat "$state/https_port" 2>/dev/null)" = "$https_port" ] && answers; then
+        # Running on these ports: the catalogue is written (and signed) again
+        # only with new content, so that no reader meets a catalogue and a
+        # signature of two different writings.
+        if [ $content_made = 1 ] || [ ! -f "$state/www/https/xmldownloads.asp.sig" ]; then
+            write_catalogue
+        fi
         return 0
     fi
+    write_catalogue
     # Whatever an earlier run of this state folder left behind goes first.
     stop_service
     if port_taken; then
