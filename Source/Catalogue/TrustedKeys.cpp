@@ -56,7 +56,8 @@ TrustedKeys TrustedKeys::fromFile (const juce::File& file)
 
 TrustedKeys TrustedKeys::forProgram()
 {
-    if (const auto* named = std::getenv (environmentVariable); named != nullptr)
+    // An empty value counts as unset, as with the program's other variables.
+    if (const auto* named = std::getenv (environmentVariable); named != nullptr && *named != 0)
         return fromFile (juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (named)));
 
     if (const auto* pem = builtInPem(); pem != nullptr && *pem != 0)

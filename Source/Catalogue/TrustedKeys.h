@@ -43,7 +43,7 @@ public:
     static TrustedKeys fromFile (const juce::File& file);
 
     /** The program's set: the file named by TARNWICK_TRUSTED_KEYS when the
-        variable is set, else the built-in keys, else off. */
+        variable is set and not empty, else the built-in keys, else off. */
     static TrustedKeys forProgram();
 
     /** The PEM text built into the program; empty when none. */
