@@ -430,3 +430,47 @@ TEST (CatalogueStamp, SerialAndExpiryAreReadInTheirExactForm)
 
     EXPECT_EQ (CatalogueStamp::readExpiry ("2027-01-31T12:30:00Z")->toMilliseconds(), 1801398600000);
 }
+
+TEST (TrustedKeys, EveryEd25519KeyOfTheFileIsTrustedAndAMistakeTrustsNothing)
+{
+    TestSupport::SigningKey first, second;
+
+    // A P-256 key in PEM, which is no Ed25519 key.
+    std::unique_ptr<EVP_PKEY, decltype (&EVP_PKEY_free)> ec (EVP_PKEY_Q_keygen (nullptr, nullptr, "EC", "P-256"), &EVP_PKEY_free);
+    std::unique_ptr<BIO, decltype (&BIO_free)> bio (BIO_new (BIO_s_mem()), &BIO_free);
+    PEM_write_bio_PUBKEY (bio.get(), ec.get());
+    char* data = nullptr;
+    const auto length = BIO_get_mem_data (bio.get(), &data);
+    const std::string ecPem (data, (size_t) length);
+
+    struct Case { const char* what; std::string pem; size_t keys; };
+
+    for (const auto& c : std::vector<Case> {
+            { "two keys",                       first.publicPem() + second.publicPem(),          2 },
+            { "a comment between them",         first.publicPem() + "# next\n" + second.publicPem(), 2 },
+            { "another kind of key is passed over", ecPem + first.publicPem(),                    1 },
+            { "no PEM at all",                  "not a key",                                      0 },
+            { "empty",                          "",                                               0 } })
+    {
+        const auto keys = TrustedKeys::fromPem (c.pem.data(), c.pem.size());
+        EXPECT_TRUE (keys.isOn()) << c.what;
+        EXPECT_EQ (keys.getKeys().size(), c.keys) << c.what;
+    }
+
+    TestSupport::TempFolder folder;
+    EXPECT_TRUE (TrustedKeys::fromFile (folder / "missing.pem").isOn());
+    EXPECT_TRUE (TrustedKeys::fromFile (folder / "missing.pem").getKeys().empty());
+    EXPECT_FALSE (TrustedKeys().isOn());
+}
+
+TEST_F (SignedCatalogueTest, AKeyFileThatCannotBeReadRefusesEveryCatalogue)
+{
+    const auto document = catalogueOf (server.url ("/"), { "Alpha" }, stamp (1));
+    serve (document, vendor.sign (document));
+    setenv (TrustedKeys::environmentVariable, (home / "no-such-file.pem").getFullPathName().toRawUTF8(), 1);
+
+    InstallerModel model (true, places());
+    Reports reports;
+    EXPECT_EQ (firstReport (model, reports).status, CatalogueResult::Status::unverified);
+    EXPECT_TRUE (model.getCatalogue().isEmpty());
+}
