@@ -16,7 +16,11 @@
     the caller.
 
     Only http and https are spoken, also after a redirect; at most
-    maximumRedirects redirects are followed. perform() checks shouldContinue
+    maximumRedirects redirects are followed, and a transfer that begins on
+    https follows redirects to https only. An https server's certificate is
+    verified (peer and host name) against the system's store and the CA file
+    named by TARNWICK_CA_FILE, if any; a certificate that fails ends the
+    transfer as certificateInvalid, before any request is sent. perform() checks shouldContinue
     at least ten times a second, even while the server is silent, so a stop
     ends the transfer promptly, and a stop never waits for a name lookup to
     finish. All callbacks run on the
@@ -53,8 +57,13 @@ public:
         writeFailed,    // onData refused a chunk
         stopped,        // shouldContinue returned false
         brokenOff,      // the body was accepted but the connection ended with an error or bytes missing
-        unreachable     // no response arrived (no connection, name not found, bad redirect, ...)
+        unreachable,    // no response arrived (no connection, name not found, bad redirect, ...)
+        certificateInvalid  // the https server's certificate could not be verified: nothing was exchanged
     };
+
+    /** The environment variable naming a file of further CA certificates
+        (PEM) that https servers are verified against, besides the system's. */
+    static constexpr const char* caFileVariable = "TARNWICK_CA_FILE";
 
     explicit FileTransfer (const juce::URL& address);
     ~FileTransfer();
