@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Tarnwick and runs it against the bundled vendor service.
-#   ./run.sh              the normal window
+#   ./run.sh              the normal window, against the service's https
+#                         address with its signed catalogue
 #   ./run.sh "<product>"  installs that product by itself and quits
 #   ./run.sh --gallery [description.xml]
 #                         the control gallery, or a live preview of a UI
@@ -48,6 +49,12 @@ trap cleanup EXIT
 
 ensure_display
 app=$(find build/Tarnwick_artefacts -type f -name Tarnwick -perm -u+x | head -n 1)
+
+# The whole chain: the catalogue over https, verified against the service's
+# local CA, and signed with the service's key, which the program trusts.
+export TARNWICK_SITE_URL="${TARNWICK_SITE_URL:-$(VendorService/service.sh https-url "$TARNWICK_SERVICE_PORT" "$service_dir")}"
+export TARNWICK_CA_FILE="${TARNWICK_CA_FILE:-$service_dir/keys/ca.pem}"
+export TARNWICK_TRUSTED_KEYS="${TARNWICK_TRUSTED_KEYS:-$service_dir/keys/signing.pub}"
 set +e
 "$app" "$@"
 status=$?

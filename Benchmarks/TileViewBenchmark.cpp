@@ -73,5 +73,5 @@ void runStarts (benchmark::State& state, bool warmCache)
 static void BM_StartUntilEveryTileIsShown (benchmark::State& state)            { runStarts (state, false); }
 static void BM_SecondStartWithKeptPictures (benchmark::State& state)           { runStarts (state, true); }
 
-BENCHMARK (BM_StartUntilEveryTileIsShown)->Arg (300)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (BM_StartUntilEveryTileIsShown)->Arg (1)->Arg (300)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (BM_SecondStartWithKeptPictures)->Arg (300)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);

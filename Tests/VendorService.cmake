@@ -40,7 +40,7 @@ add_test(NAME VendorService.stop
 set_tests_properties(VendorService.stop PROPERTIES
     FIXTURES_CLEANUP vendor_service TIMEOUT 60 LABELS service)
 
-foreach(_check IN ITEMS catalogue files pictures range counter help bench restart)
+foreach(_check IN ITEMS catalogue files pictures range counter help bench signed restart)
     add_test(NAME VendorService.${_check}
         COMMAND "${_vendor_service_checks}" ${_check} ${TARNWICK_TEST_SERVICE_PORT} "${TARNWICK_TEST_SERVICE_DIR}")
     set_tests_properties(VendorService.${_check} PROPERTIES

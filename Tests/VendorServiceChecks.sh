@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks of the bundled vendor service, run by CTest against a running service.
 #   VendorServiceChecks.sh <check> <port> <state-dir>
-# Checks: catalogue files pictures range counter help bench restart stop.
+# Checks: catalogue files pictures range counter help bench signed restart stop.
 # Every request goes to 127.0.0.1 and is bounded by curl's --max-time.
 set -euo pipefail
 
@@ -156,6 +156,29 @@ bench)
     tmp=$(mktemp)
     expect_eq "$("${CURL[@]}" -o "$tmp" -w '%{http_code}' "${base}bench/$name")" 200 "bench file"
     cmp -s "$state/bench/$name" "$tmp" || fail "bench body differs"
+    ;;
+signed)
+    # The catalogue of each address is signed with the service's key (the
+    # stock openssl command verifies it), is stamped, and https answers with
+    # the local CA's certificate only.
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    https="https://127.0.0.1:$(cat "$state/https_port")/"
+    for address in "$base" "$https"; do
+        "${CURL[@]}" --cacert "$state/keys/ca.pem" -o "$work/c.xml" "${address}xmldownloads.asp" || fail "no catalogue at $address"
+        "${CURL[@]}" --cacert "$state/keys/ca.pem" "${address}xmldownloads.asp.sig" | base64 -d > "$work/c.sig" || fail "no signature at $address"
+        openssl pkeyutl -verify -rawin -pubin -inkey "$state/keys/signing.pub" -in "$work/c.xml" -sigfile "$work/c.sig" >/dev/null ||
+            fail "the catalogue at $address does not verify"
+        expect_eq "$(xmllint --xpath 'string(/Downloads/@BaseURL)' "$work/c.xml")" "$address" "BaseURL at $address"
+        [[ $(xmllint --xpath 'string(/Downloads/@Serial)' "$work/c.xml") =~ ^[0-9]+$ ]] || fail "no Serial at $address"
+        [[ $(xmllint --xpath 'string(/Downloads/@Expires)' "$work/c.xml") =~ ^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z$ ]] ||
+            fail "no Expires at $address"
+    done
+    code=$(curl -s --max-time 5 -o /dev/null -w '%{http_code}' "${https}xmldownloads.asp" || true)
+    expect_eq "$code" 000 "https without the local CA"
+    for key in signing.key ca.key server.key; do
+        expect_eq "$(stat -c %a "$state/keys/$key")" 600 "mode of $key"
+    done
     ;;
 restart)
     before=$(cat "$state/nginx.pid")

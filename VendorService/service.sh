@@ -5,6 +5,13 @@
 #   service.sh start <port> <state-dir>
 #   service.sh stop  <port> <state-dir>
 #   service.sh url   <port> <state-dir>     prints the service's address
+#   service.sh https-url <port> <state-dir> prints its https address (once started)
+# Besides http on <port> the service speaks https on a second port
+# (TARNWICK_SERVICE_HTTPS_PORT, else the one of the last start while it is
+# free, else a free one), kept in <state-dir>/https_port. Its keys are made at
+# the first start in <state-dir>/keys (make_keys.sh): the Ed25519 pair that
+# signs the catalogue (signing.pub is the key a client trusts) and a local CA
+# (ca.pem) with the server's certificate.
 # The state folder holds everything the service generates and writes: the
 # content (made once, and again when the generator changes), the nginx
 # configuration, the pid files, temporary files and logs (logs/access.log is
@@ -23,7 +30,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 NGINX=${NGINX:-/usr/sbin/nginx}
 RATE=${TARNWICK_SERVICE_RATE:-16m}
 
-usage() { echo "usage: $0 start|stop|url <port> <state-dir>" >&2; exit 2; }
+usage() { echo "usage: $0 start|stop|url|https-url <port> <state-dir>" >&2; exit 2; }
 [ $# -eq 3 ] || usage
 action=$1 port=$2
 [[ $port =~ ^[0-9]+$ ]] && [ "$port" -ge 1 ] && [ "$port" -le 65535 ] || { echo "bad port: $port" >&2; exit 2; }
@@ -65,6 +72,27 @@ answers() {
     curl -s -o /dev/null --max-time 2 -w '%{http_code}' "${base_url}xmldownloads.asp" 2>/dev/null | grep -q '^200$'
 }
 
+# The https port: given, kept from the last start while free (or still this
+# service's), else a free one.
+choose_https_port() {
+    local preferred
+    if [ -n "${TARNWICK_SERVICE_HTTPS_PORT:-}" ]; then
+        https_port=$TARNWICK_SERVICE_HTTPS_PORT
+    else
+        preferred=$(tr -dc '0-9' 2>/dev/null < "$state/https_port" || true)
+        https_port=$("$here/free_port.sh" "${preferred:-$((port + 1))}" "$state")
+    fi
+    [[ $https_port =~ ^[0-9]+$ ]] && [ "$https_port" != "$port" ] || { echo "bad https port: $https_port" >&2; return 1; }
+}
+
+ensure_keys() {
+    [ -f "$state/keys/server.pem" ] && [ -f "$state/keys/signing.key" ] && return 0
+    rm -rf "$state/keys.new"
+    "$here/make_keys.sh" "$state/keys.new"
+    rm -rf "$state/keys"
+    mv "$state/keys.new" "$state/keys"
+}
+
 content_stamp() {
     cat "$here/make_content.sh" "$here"/site/index.html "$here"/site/help/index.html | sha1sum | cut -d' ' -f1
 }
@@ -77,6 +105,7 @@ ensure_content() {
         return 0
     fi
     echo "Vendor service: generating content in $state/www" >&2
+    content_made=1
     rm -rf "$state/www.new"
     "$here/make_content.sh" "$state/www.new"
     echo "$stamp" > "$state/www.new/.content-stamp"
@@ -86,12 +115,19 @@ ensure_content() {
     rm -rf "$state/www.old"
 }
 
-# Writes the catalogue from its template with this server's address, the
-# real file sizes as display text ("44 MB", "6.0 MB", "612 KB") and the
-# files' SHA-256 digests (made with the content, in files.sha256).
-write_catalogue() {
+# Writes a catalogue from its template with the given address, the real file
+# sizes as display text ("44 MB", "6.0 MB", "612 KB"), the files' SHA-256
+# digests (made with the content, in files.sha256), a Serial that grows with
+# every writing (the time in seconds) and an expiry 30 days ahead, then signs
+# it with the service's key (<file>.sig beside it).
+#   write_catalogue_for <base-url> <file>
+write_catalogue_for() {
+    local base=$1 out=$2 serial expires
+    serial=$(date +%s)
+    expires=$(date -u -d '+30 days' +%Y-%m-%dT%H:%M:%SZ)
     (cd "$state/www" && find files -type f -printf '%s %p\n') |
-    awk -v base="$base_url" -v upper="HTTP${base_url#http}" -v sums="$state/www/files.sha256" '
+    awk -v base="$base" -v upper="HTTP${base#http}" -v sums="$state/www/files.sha256" \
+        -v serial="$serial" -v expires="$expires" '
         BEGIN {
             while ((getline line < sums) > 0) {
                 split(line, part, "  ")
@@ -107,6 +143,8 @@ write_catalogue() {
         {
             gsub(/@BASE_URL_UPPER_SCHEME@/, upper)
             gsub(/@BASE_URL@/, base)
+            gsub(/@SERIAL@/, serial)
+            gsub(/@EXPIRES@/, expires)
             while (match($0, /@SIZE:[^@]*@/)) {
                 path = substr($0, RSTART + 6, RLENGTH - 7)
                 text = (path in size) ? size_text(size[path]) : ""
@@ -118,8 +156,18 @@ write_catalogue() {
                 $0 = substr($0, 1, RSTART - 1) text substr($0, RSTART + RLENGTH)
             }
             print
-        }' - "$here/catalogue.xml.in" > "$state/www/xmldownloads.asp.new"
-    mv "$state/www/xmldownloads.asp.new" "$state/www/xmldownloads.asp"
+        }' - "$here/catalogue.xml.in" > "$out.new"
+    "$here/sign_catalogue.sh" "$out.new" "$state/keys/signing.key"
+    # The signature goes first: a reader that gets the new catalogue finds its signature.
+    mv "$out.new.sig" "$out.sig"
+    mv "$out.new" "$out"
+}
+
+# The catalogue of each address: http at the document root, https in www/https.
+write_catalogue() {
+    mkdir -p "$state/www/https"
+    write_catalogue_for "$base_url" "$state/www/xmldownloads.asp"
+    write_catalogue_for "https://127.0.0.1:$https_port/" "$state/www/https/xmldownloads.asp"
 }
 
 write_config() {
@@ -135,10 +183,12 @@ write_config() {
         fi
     done
     sed -e "s|@USER_LINE@|$user_line|" -e "s|@STATE@|$state|g" -e "s|@PORT@|$port|g" \
-        -e "s|@RATE@|$RATE|g" "$here/nginx.conf.in" |
+        -e "s|@HTTPS_PORT@|$https_port|g" -e "s|@RATE@|$RATE|g" "$here/nginx.conf.in" |
         awk -v extra="$extra" '{ if ($0 == "@EXTRA_TEMP_PATHS@") printf "%s", extra; else print }' \
         > "$state/nginx.conf"
+    sed -e "s|@STATE@|$state|g" -e "s|@RATE@|$RATE|g" "$here/locations.conf.in" > "$state/locations.conf"
     echo "$port" > "$state/port"
+    echo "$https_port" > "$state/https_port"
 }
 
 source "$here/processes.sh"
@@ -176,12 +226,22 @@ start_service() {
     local owner supervisor holder holders
     owner=${TARNWICK_SERVICE_OWNER:-$PPID}
     mkdir -p "$state/logs" "$state/tmp" "$state/bench"
+    content_made=0
     ensure_content
-    write_catalogue
+    ensure_keys
+    choose_https_port
     if [ -n "$(supervisor_pid)" ] && [ -n "$(running_pid)" ] &&
-            [ "$(cat "$state/port" 2>/dev/null)" = "$port" ] && answers; then
+            [ "$(cat "$state/port" 2>/dev/null)" = "$port" ] &&
+            [ "$(cat "$state/https_port" 2>/dev/null)" = "$https_port" ] && answers; then
+        # Running on these ports: the catalogue is written (and signed) again
+        # only with new content, so that no reader meets a catalogue and a
+        # signature of two different writings.
+        if [ $content_made = 1 ] || [ ! -f "$state/www/https/xmldownloads.asp.sig" ]; then
+            write_catalogue
+        fi
         return 0
     fi
+    write_catalogue
     # Whatever an earlier run of this state folder left behind goes first.
     stop_service
     if port_taken; then
@@ -221,5 +281,6 @@ case $action in
     start) start_service ;;
     stop)  stop_service ;;
     url)   echo "$base_url" ;;
+    https-url) echo "https://127.0.0.1:$(tr -dc '0-9' < "$state/https_port")/" ;;
     *)     usage ;;
 esac

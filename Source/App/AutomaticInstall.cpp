@@ -21,6 +21,14 @@ void AutomaticInstall::catalogueChanged (const CatalogueResult& result)
     if (exitStatus >= 0 || started)
         return;
 
+    // A refused catalogue ends the install even when the kept one is shown:
+    // nothing is installed from a list that could not be checked as current.
+    if (result.isRefusal())
+    {
+        end (1, result.messageForUser().text, true);
+        return;
+    }
+
     if (! result.hasCatalogue())
     {
         end (1, "the catalogue could not be read (" + result.describe() + ")", true);

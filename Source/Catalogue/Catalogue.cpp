@@ -54,6 +54,12 @@ namespace
 
 bool parse (const juce::String& documentText, juce::Array<FileListStruct>& entries)
 {
+    CatalogueStamp stamp;
+    return parse (documentText, entries, stamp);
+}
+
+bool parse (const juce::String& documentText, juce::Array<FileListStruct>& entries, CatalogueStamp& stamp)
+{
     const auto root = SafeXml::parse (documentText);
 
     if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("Downloads"))
@@ -69,6 +75,8 @@ bool parse (const juce::String& documentText, juce::Array<FileListStruct>& entri
             parsed.add (readEntry (*child, parsed.size(), baseURL));
 
     entries.swapWith (parsed);
+    stamp.serial = CatalogueStamp::readSerial (root->getStringAttribute ("Serial"));
+    stamp.expires = CatalogueStamp::readExpiry (root->getStringAttribute ("Expires"));
     return true;
 }
 
@@ -123,4 +131,45 @@ int findAutoInstallEntry (const juce::Array<FileListStruct>& entries,
 
     return -1;
 }
+}
+
+//==============================================================================
+std::optional<juce::int64> CatalogueStamp::readSerial (const juce::String& value)
+{
+    if (value.isEmpty() || value.length() > 18 || ! value.containsOnly ("0123456789"))
+        return std::nullopt;
+
+    return value.getLargeIntValue();
+}
+
+std::optional<juce::Time> CatalogueStamp::readExpiry (const juce::String& value)
+{
+    // 2027-01-31T00:00:00Z
+    static constexpr const char* pattern = "dddd-dd-ddTdd:dd:ddZ";
+
+    if (value.length() != 20)
+        return std::nullopt;
+
+    for (int i = 0; i < 20; ++i)
+    {
+        const auto c = value[i];
+        const auto wanted = pattern[i];
+
+        if (wanted == 'd' ? ! juce::CharacterFunctions::isDigit (c) : c != (juce::juce_wchar) wanted)
+            return std::nullopt;
+    }
+
+    const auto number = [&value] (int start, int length) { return value.substring (start, start + length).getIntValue(); };
+    const int year = number (0, 4), month = number (5, 2), day = number (8, 2);
+    const int hours = number (11, 2), minutes = number (14, 2), seconds = number (17, 2);
+
+    const auto leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    static constexpr int daysIn[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+
+    if (year < 1970 || month < 1 || month > 12 || day < 1 || hours > 23 || minutes > 59 || seconds > 59
+         || day > daysIn[month - 1] + (month == 2 && leap ? 1 : 0))
+        return std::nullopt;
+
+    const auto time = juce::Time (year, month - 1, day, hours, minutes, seconds, 0, false);
+    return time;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <juce_core/juce_core.h>
 
 /**
@@ -32,6 +33,21 @@ struct FileListStruct
     bool Hardware = false;
 };
 
+/** The root element's order and expiry: Serial="<non-negative integer>" and
+    Expires="<YYYY-MM-DDTHH:MM:SSZ>" (UTC). Each is absent when missing or not
+    in exactly that form. */
+struct CatalogueStamp
+{
+    std::optional<juce::int64> serial;
+    std::optional<juce::Time> expires;
+
+    /** The Serial value: 1 to 18 decimal digits, nothing else. */
+    static std::optional<juce::int64> readSerial (const juce::String& value);
+
+    /** The Expires value: exactly "YYYY-MM-DDTHH:MM:SSZ", a real date and time. */
+    static std::optional<juce::Time> readExpiry (const juce::String& value);
+};
+
 /**
     The catalogue document and the rules of the catalogue view: parsing a reply
     into entries, telling products from extra files, the texts of the
@@ -52,6 +68,10 @@ inline constexpr const char* selectFileItemText = "-- Select file to download --
     and returns true; a catalogue without File elements gives no entries.
 */
 bool parse (const juce::String& documentText, juce::Array<FileListStruct>& entries);
+
+/** The same, also reading the root element's stamp into `stamp` (when the
+    text is a catalogue). */
+bool parse (const juce::String& documentText, juce::Array<FileListStruct>& entries, CatalogueStamp& stamp);
 
 /** Completes a catalogue address: one that does not begin with "http" (any
     letter case) gets the base address in front of it, joined as they stand. */

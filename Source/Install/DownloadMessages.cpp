@@ -28,6 +28,11 @@ std::optional<UserMessage> forOutcome (const DownloadOutcome& outcome)
             return UserMessage { UserMessage::Kind::selfClosing, "DOWNLOAD TIMEOUT",
                                    "The server stopped responding. Make sure your computer is still connected to the Internet then click the download button again to continue downloading." };
 
+        case Kind::certificateInvalid:
+        case Kind::unverifiable:
+            // Said as it stands: nothing was downloaded or written.
+            return UserMessage { UserMessage::Kind::error, "DOWNLOAD ERROR", outcome.statusText() };
+
         case Kind::unreachable:
         case Kind::serverRefused:
         case Kind::cannotWrite:

@@ -21,6 +21,8 @@ bool DownloadOutcome::isError() const noexcept
         case Kind::invalidName:
         case Kind::alreadyDownloading:
         case Kind::partialFileGone:
+        case Kind::certificateInvalid:
+        case Kind::unverifiable:
             return true;
 
         case Kind::complete:
@@ -49,6 +51,8 @@ juce::String DownloadOutcome::statusText() const
         case Kind::invalidName:     return "ERROR: The file address names no file.";
         case Kind::alreadyDownloading: return "ERROR: " + juce::String (alreadyDownloadingText);
         case Kind::partialFileGone: return "ERROR: The partial file " + detail + " has gone (was its folder removed?).";
+        case Kind::certificateInvalid: return certificateInvalidText;
+        case Kind::unverifiable:    return unverifiableText;
     }
 
     return {};

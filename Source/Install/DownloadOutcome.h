@@ -22,11 +22,19 @@ struct DownloadOutcome
         checksumMismatch, // the finished file's digest differs from the published one; it was deleted
         invalidName,    // the address names no file that may be written
         alreadyDownloading, // another download (another window or process) holds the partial file
-        partialFileGone // the partial file vanished before it could be checked and moved; detail: its path
+        partialFileGone, // the partial file vanished before it could be checked and moved; detail: its path
+        certificateInvalid, // the https server's certificate could not be verified; never retried
+        unverifiable    // trusted keys are set and the entry publishes no SHA-256: nothing was downloaded
     };
 
     /** What a download that finds its file already being downloaded says. */
     static constexpr const char* alreadyDownloadingText = "This file is already being downloaded.";
+
+    /** The status text of a certificateInvalid. */
+    static constexpr const char* certificateInvalidText = "ERROR: The server's certificate is not valid.";
+
+    /** The status text of an unverifiable entry. */
+    static constexpr const char* unverifiableText = "ERROR: This file cannot be verified.";
 
     /** The status text of a checksumMismatch. */
     static constexpr const char* checksumMismatchText = "ERROR: The downloaded file is damaged (checksum mismatch).";

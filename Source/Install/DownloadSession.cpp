@@ -77,6 +77,14 @@ void DownloadSession::start()
 {
     jassert (state == State::idle);
 
+    // Under a signed catalogue only a file whose digest it publishes is
+    // fetched: anything else could be replaced on the way unnoticed.
+    if (context.digestRequired && ! context.expectedDigest.has_value())
+    {
+        failWithoutStarting (DownloadOutcome::make (DownloadOutcome::Kind::unverifiable, destination));
+        return;
+    }
+
     if (destination == juce::File())
     {
         failWithoutStarting (DownloadOutcome::make (context.folderUnavailable ? DownloadOutcome::Kind::cannotWrite

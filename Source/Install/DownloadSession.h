@@ -76,6 +76,7 @@ public:
         std::function<bool()> runInstallerSwitch;   ///< the "RUN INSTALLER" switch, read when the file is complete
         std::optional<Sha256Digest> expectedDigest; ///< the digest the vendor published for the file, if any
         bool folderUnavailable = false;             ///< no download folder could be made: the download cannot be written
+        bool digestRequired = false;                ///< the catalogue is signed: without expectedDigest nothing is downloaded
         std::optional<AutomaticResume::Schedule> retrySchedule;  ///< the waits between automatic attempts; the real ones when none
         int inactivityLimitSeconds = 0;             ///< above 0: seconds without data before an attempt counts as stalled
     };

@@ -1,4 +1,5 @@
 #include "Install/LocalFiles.h"
+#include "Platform/Platform.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -88,13 +89,7 @@ bool Writer::sync()
     if (descriptor < 0)
         return false;
 
-    int result;
-
-    do
-        result = ::fdatasync (descriptor);
-    while (result != 0 && errno == EINTR);
-
-    return result == 0;
+    return Platform::syncFileData (descriptor);
 }
 
 juce::int64 plainFileSize (const juce::File& file)
@@ -149,14 +144,9 @@ bool syncFile (const juce::File& file)
     if (fd < 0)
         return false;
 
-    int result;
-
-    do
-        result = ::fdatasync (fd);
-    while (result != 0 && errno == EINTR);
-
+    const auto synced = Platform::syncFileData (fd);
     ::close (fd);
-    return result == 0;
+    return synced;
 }
 
 bool truncateFile (const juce::File& file, juce::int64 size)

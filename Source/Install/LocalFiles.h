@@ -38,7 +38,7 @@ public:
     /** Writes every byte or returns false. */
     bool write (const void* data, size_t size);
 
-    /** Waits until the bytes written so far are on the disk (fdatasync). */
+    /** Waits until the bytes written so far are on the disk (Platform::syncFileData). */
     bool sync();
 
 private:
@@ -73,7 +73,7 @@ enum class Adoptable
 /** Looks at the path without following a symbolic link. */
 Adoptable adoptable (const juce::File& file);
 
-/** Waits until the file's content is on the disk (fdatasync); false when it
+/** Waits until the file's content is on the disk (Platform::syncFileData); false when it
     cannot be opened or synced. A symbolic link is not followed. */
 bool syncFile (const juce::File& file);
 

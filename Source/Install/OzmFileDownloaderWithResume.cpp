@@ -531,6 +531,9 @@ std::optional<OzmFileDownloaderWithResume::Attempt> OzmFileDownloaderWithResume:
             // after a lost connection it is one more failed attempt.
             return keepRunning ? Attempt { outcome (DownloadOutcome::Kind::unreachable), isRetry }
                                : Attempt { endedIncomplete() };
+        case FileTransfer::Result::certificateInvalid:
+            // Final: no further attempt, and none without verification.
+            return Attempt { outcome (DownloadOutcome::Kind::certificateInvalid) };
         case FileTransfer::Result::writeFailed:
             return Attempt { outcome (DownloadOutcome::Kind::cannotWrite) };
         case FileTransfer::Result::stopped:

@@ -156,12 +156,16 @@ void MainComponent::catalogueChanged (const CatalogueResult& result)
     }
 
     tileGrid.clear();
-    setText ("lbl_Title", result.status == CatalogueResult::Status::kept ? result.offlineNotice() : onlineTitleText);
+    setText ("lbl_Title", result.keptShown ? result.offlineNotice() : onlineTitleText);
 
     if (extraFileList != nullptr)
         ExtraFileList::fill (*extraFileList, result.entries);
 
     dialog->Close (waitingTicket);
+
+    // A refused catalogue: the kept one is shown, and why the site's is not.
+    if (result.isRefusal())
+        showMessage (result.messageForUser());
 }
 
 void MainComponent::pictureReady (const PictureQueue::Picture& picture)

@@ -55,6 +55,24 @@ InstallerModel::InstallerModel (bool useStoredFolder, Places placesToUse)
     if (const auto stored = getSetting (downloadFolderKey); stored.isNotEmpty() && useStoredFolder)
         downloadFolder = stored;
 
+    // With trusted keys the catalogue must be signed; the highest Serial
+    // accepted is kept with the settings, saved at once.
+    trustedKeys = TrustedKeys::forProgram();
+
+    CatalogueSource::Trust trust;
+    trust.keys = trustedKeys;
+    trust.highestSerial = [this]
+    {
+        const auto value = settings->getValue (highestSerialKey);
+        return value.isNotEmpty() && value.containsOnly ("0123456789") && value.length() <= 18 ? value.getLargeIntValue() : (juce::int64) -1;
+    };
+    trust.acceptSerial = [this] (juce::int64 serial)
+    {
+        settings->setValue (highestSerialKey, juce::String (serial));
+        settings->saveIfNeeded();
+    };
+    catalogueSource.setTrust (std::move (trust));
+
     pictureQueue.cache = pictureCache;
     pictureQueue.onPicture = [this] (PictureQueue::Picture&& picture) { pictureArrived (std::move (picture)); };
 }
@@ -172,6 +190,7 @@ InstallerModel::StartRefusal InstallerModel::startDownload (int entryIndex, std:
     context.runInstallerSwitch = std::move (runInstaller);
     context.folderUnavailable = folder == juce::File();
     context.expectedDigest = publishedDigestOf (entry.SHA256, entry.title);
+    context.digestRequired = trustedKeys.isOn();
     auto* job = jobs.add (new DownloadSession (entry, destination, inTemporaryFolder, std::move (context)));
 
     job->onChanged = [this, job] (const DownloadSnapshot& snapshot)

@@ -153,6 +153,12 @@ public:
     /** The key the download folder is stored under. */
     static constexpr const char* downloadFolderKey = "DownloadDestinationPath";
 
+    /** The key the highest Serial of a signed catalogue accepted so far is stored under. */
+    static constexpr const char* highestSerialKey = "HighestCatalogueSerial";
+
+    /** The keys catalogues are checked against (off: none are). */
+    const TrustedKeys& getTrustedKeys() const noexcept               { return trustedKeys; }
+
 private:
     void catalogueArrived (const CatalogueResult& result);
     void pictureArrived (PictureQueue::Picture&& picture);
@@ -166,6 +172,7 @@ private:
     juce::Array<AppInfo> installedApps;
     juce::Array<FileListStruct> catalogue;
     juce::String counterAddress;
+    TrustedKeys trustedKeys;
 
     juce::ListenerList<Listener> listeners;
 

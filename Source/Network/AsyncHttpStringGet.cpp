@@ -4,7 +4,8 @@
 AsyncHttpStringGet::AsyncHttpStringGet (const juce::String& addressToFetch,
                                         ReplyHandler replyHandler,
                                         int timeoutInSeconds,
-                                        size_t replyLimit)
+                                        size_t replyLimit,
+                                        bool reportTooLarge)
     : onReply (std::move (replyHandler)),
       address (addressToFetch),
       timeoutSeconds (timeoutInSeconds),
@@ -25,18 +26,29 @@ AsyncHttpStringGet::AsyncHttpStringGet (const juce::String& addressToFetch,
 
     // Runs on the request's detached thread; the reply travels to the
     // message thread by value and is dropped there if this object has gone.
-    options.processResult = [this, post = posts.poster()] (DetachedWebRequest::Result& result)
+    options.processResult = [this, reportTooLarge, post = posts.poster()] (DetachedWebRequest::Result& result)
     {
-        if (! result.streamOpened)
-            return;
-
         TextReply reply;
         reply.statusCode = result.statusCode;
 
-        if (result.statusCode == 200)
+        if (result.certificateInvalid)
+        {
+            reply.status = TextReply::Status::certificateInvalid;
+            reply.statusCode = 0;
+        }
+        else if (result.bodyTooLarge && reportTooLarge)
+        {
+            reply.status = TextReply::Status::tooLarge;
+        }
+        else if (! result.streamOpened)
+        {
+            return;
+        }
+        else if (result.statusCode == 200)
         {
             reply.status = TextReply::Status::ok;
             reply.body = juce::String::createStringFromData (result.body.getData(), (int) result.body.getSize());
+            reply.bytes = std::move (result.body);
         }
         else
         {

@@ -15,12 +15,15 @@ struct TextReply
     {
         ok,             ///< status 200: body holds the whole body
         httpError,      ///< another status: statusCode says which; no body
-        timedOut        ///< no reply within the time-out (or none that could be used)
+        timedOut,       ///< no reply within the time-out (or none that could be used)
+        certificateInvalid, ///< the https server's certificate could not be verified
+        tooLarge        ///< the body was over the limit (reported only when asked for)
     };
 
     Status status = Status::timedOut;
     int statusCode = 0;     ///< the HTTP status for ok and httpError; 0 otherwise
     juce::String body;      ///< the body for ok; empty otherwise
+    juce::MemoryBlock bytes;    ///< the body for ok, as the bytes received
 
     bool isOk() const noexcept      { return status == Status::ok; }
 };
@@ -36,7 +39,9 @@ struct TextReply
     fetch: a reply that arrives later is still delivered, so the handler may
     be called twice. A request that never gets a stream (refused, unreachable,
     not an http or https address, a body over the limit) reports only the
-    time-out.
+    time-out; except that an https server whose certificate fails is
+    reported at once (certificateInvalid), and a body over the limit too
+    (tooLarge) when reportTooLarge is set.
 
     Every request carries the header "User-Agent: OzmDownloader".
 
@@ -56,7 +61,8 @@ public:
     AsyncHttpStringGet (const juce::String& address,
                         ReplyHandler onReply,
                         int timeoutSeconds,
-                        size_t maximumReplyBytes = textReplyLimit);
+                        size_t maximumReplyBytes = textReplyLimit,
+                        bool reportTooLarge = false);
 
     /** The limit of a reply that is not a catalogue (a counter reply). */
     static constexpr size_t textReplyLimit = 1024 * 1024;

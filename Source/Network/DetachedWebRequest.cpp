@@ -151,7 +151,9 @@ void DetachedWebRequest::perform (std::shared_ptr<DetachedWebRequest> self, juce
 
         // A response arrived, and it is not a redirect left over when the
         // redirects ran out. A body broken off keeps what arrived.
+        outcome.certificateInvalid = ended == FileTransfer::Result::certificateInvalid;
         outcome.streamOpened = ended != FileTransfer::Result::unreachable
+                                && ! outcome.certificateInvalid
                                 && ended != FileTransfer::Result::stopped
                                 && ! outcome.bodyTooLarge
                                 && outcome.statusCode > 0

@@ -83,6 +83,9 @@ public:
         /** The body was longer than Options::maximumBodyBytes; reading stopped there. */
         bool bodyTooLarge = false;
 
+        /** The https server's certificate could not be verified; no stream was opened. */
+        bool certificateInvalid = false;
+
         /** The response status; meaningful when streamOpened is set. */
         int statusCode = 0;
 

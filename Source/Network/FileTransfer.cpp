@@ -1,7 +1,6 @@
 #include "Network/FileTransfer.h"
 
-// What every platform's form shares; the forms themselves are in
-// FileTransfer_curl.cpp and FileTransfer_mac.mm.
+// What does not depend on libcurl; the transfer itself is in FileTransfer_curl.cpp.
 
 bool FileTransfer::isSendableHeaderLine (const juce::String& line)
 {

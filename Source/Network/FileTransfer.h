@@ -16,17 +16,22 @@
     the caller.
 
     Only http and https are spoken, also after a redirect; at most
-    maximumRedirects redirects are followed. perform() checks shouldContinue
+    maximumRedirects redirects are followed, and a transfer that begins on
+    https follows redirects to https only. An https server's certificate is
+    verified (peer and host name) against the system's store and the CA file
+    named by TARNWICK_CA_FILE, if any; a certificate that fails ends the
+    transfer as certificateInvalid, before any request is sent. perform() checks shouldContinue
     at least ten times a second, even while the server is silent, so a stop
     ends the transfer promptly, and a stop never waits for a name lookup to
     finish. All callbacks run on the
     thread that calls perform().
 
-    Each platform has its own form, chosen by file suffix: outside macOS
-    libcurl's own interface (the framework's stream there collects the body in
-    a growing memory block, which costs far more CPU than the transfer, and
-    waits 100 ms before it first looks at a new connection), on macOS the
-    framework's web stream.
+    One form on every platform, over libcurl's own interface (FileTransfer_curl.cpp;
+    macOS ships libcurl with the system). The framework's web stream is not
+    used: on Linux it collects the body in a growing memory block, which costs
+    far more CPU than the transfer, and waits 100 ms before it first looks at
+    a new connection; on macOS it would bring rules of its own (redirects, a
+    body without a length) that no test here runs.
 */
 class FileTransfer
 {
@@ -52,8 +57,13 @@ public:
         writeFailed,    // onData refused a chunk
         stopped,        // shouldContinue returned false
         brokenOff,      // the body was accepted but the connection ended with an error or bytes missing
-        unreachable     // no response arrived (no connection, name not found, bad redirect, ...)
+        unreachable,    // no response arrived (no connection, name not found, bad redirect, ...)
+        certificateInvalid  // the https server's certificate could not be verified: nothing was exchanged
     };
+
+    /** The environment variable naming a file of further CA certificates
+        (PEM) that https servers are verified against, besides the system's. */
+    static constexpr const char* caFileVariable = "TARNWICK_CA_FILE";
 
     explicit FileTransfer (const juce::URL& address);
     ~FileTransfer();
@@ -84,8 +94,9 @@ public:
         "If-Range: <ifRange>" with it. */
     Result perform (juce::int64 rangeStart, const juce::String& ifRange = {});
 
-    /** Ends a blocking wait of perform() from another thread, where the
-        platform's form needs it (the polled stop check is enough elsewhere). */
+    /** Does nothing: perform() sees a stop through shouldContinue within a
+        tenth of a second, also during a name lookup, so no blocking wait needs
+        ending from another thread. Kept so that callers stay unchanged. */
     void cancel();
 
     /** The final response, once onResponse has been called (statusCode 0 before). */
@@ -97,7 +108,7 @@ private:
 
     const juce::URL url;
     Response response;
-    std::unique_ptr<Impl> impl;     // what the platform's form keeps between calls; may be null
+    std::unique_ptr<Impl> impl;     // null: perform() keeps its state (an Impl) on its own stack
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FileTransfer)
 };

@@ -1,5 +1,8 @@
 #include "Network/FileTransfer.h"
 
+// The older libcurl of some systems knows only the bit-mask form of the
+// protocol options, which newer headers mark as deprecated (see restrictToHttp).
+#define CURL_DISABLE_DEPRECATION 1
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -57,6 +60,38 @@ std::string printableAscii (std::string_view text)
             result += c;
 
     return result;
+}
+
+/** Lets the handle speak http and https only, for the address and after every
+    redirect; what began on https (httpsOnly) follows redirects to https only.
+    The libcurl a system ships may be older than the headers built against
+    (7.85 brought the named form): where the named form is refused the bit
+    masks say the same. False when neither is taken; the transfer must not run
+    then. */
+bool restrictToHttp (CURL* easy, bool httpsOnly)
+{
+   #if LIBCURL_VERSION_NUM >= 0x075500
+    if (curl_easy_setopt (easy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK
+         && curl_easy_setopt (easy, CURLOPT_REDIR_PROTOCOLS_STR, httpsOnly ? "https" : "http,https") == CURLE_OK)
+        return true;
+   #endif
+
+    const auto httpOrHttps = (long) (CURLPROTO_HTTP | CURLPROTO_HTTPS);
+    return curl_easy_setopt (easy, CURLOPT_PROTOCOLS, httpOrHttps) == CURLE_OK
+        && curl_easy_setopt (easy, CURLOPT_REDIR_PROTOCOLS, httpsOnly ? (long) CURLPROTO_HTTPS : httpOrHttps) == CURLE_OK;
+}
+
+/** The folder of the system's CA certificates that libcurl was built with,
+    or null when it was built with none (it then asks the system's own store). */
+const char* systemCertificateFolder()
+{
+    const auto* info = curl_version_info (CURLVERSION_NOW);
+    return info != nullptr ? info->capath : nullptr;
+}
+
+bool isCertificateError (CURLcode code) noexcept
+{
+    return code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_CACERT_BADFILE;
 }
 
 /** Frees the handles of one transfer however perform() leaves. */
@@ -247,8 +282,22 @@ FileTransfer::Result FileTransfer::perform (juce::int64 rangeStart, const juce::
     curl_easy_setopt (easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt (easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt (easy, CURLOPT_MAXREDIRS, (long) maximumRedirects);
-    curl_easy_setopt (easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt (easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // libcurl verifies peer and host by default; said here so that it stays so.
+    curl_easy_setopt (easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt (easy, CURLOPT_SSL_VERIFYHOST, 2L);
+
+    // A further CA file replaces libcurl's default bundle (CAINFO); the
+    // system's store stays through its certificate folder (CAPATH).
+    const auto caFile = juce::SystemStats::getEnvironmentVariable (caFileVariable, {});
+
+    if (caFile.isNotEmpty())
+    {
+        curl_easy_setopt (easy, CURLOPT_CAINFO, caFile.toRawUTF8());
+
+        if (const auto* folder = systemCertificateFolder())
+            curl_easy_setopt (easy, CURLOPT_CAPATH, folder);
+    }
+
     curl_easy_setopt (easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt (easy, CURLOPT_BUFFERSIZE, receiveBufferSize);
     curl_easy_setopt (easy, CURLOPT_HEADERFUNCTION, &Impl::headerCallback);
@@ -256,10 +305,16 @@ FileTransfer::Result FileTransfer::perform (juce::int64 rangeStart, const juce::
     curl_easy_setopt (easy, CURLOPT_WRITEFUNCTION, &Impl::writeCallback);
     curl_easy_setopt (easy, CURLOPT_WRITEDATA, &state);
 
+    // What began on https stays on https: a redirect to http is not followed.
+    if (! restrictToHttp (easy, address.startsWithIgnoreCase ("https://")))
+        return Result::unreachable;
+
    #if LIBCURL_VERSION_NUM >= 0x075700
     // A stop during a name lookup ends at once: the clean-up leaves the
-    // lookup's thread to finish on its own instead of waiting for it.
+    // lookup's thread to finish on its own instead of waiting for it. (An
+    // older libcurl refuses the option and waits for the lookup.)
     curl_easy_setopt (easy, CURLOPT_QUICK_EXIT, 1L);
+   #endif
 
     if (timeoutMs > 0)
     {
@@ -267,7 +322,6 @@ FileTransfer::Result FileTransfer::perform (juce::int64 rangeStart, const juce::
         curl_easy_setopt (easy, CURLOPT_LOW_SPEED_LIMIT, 100L);
         curl_easy_setopt (easy, CURLOPT_LOW_SPEED_TIME, (long) juce::jmax (1, (timeoutMs + 999) / 1000));
     }
-   #endif
 
     if (h.headers != nullptr)
         curl_easy_setopt (easy, CURLOPT_HTTPHEADER, h.headers);
@@ -313,6 +367,7 @@ FileTransfer::Result FileTransfer::perform (juce::int64 rangeStart, const juce::
     if (state.declined)         return Result::declined;
     if (state.writeFailed)      return Result::writeFailed;
     if (stopped)                return Result::stopped;
+    if (finished && isCertificateError (code)) return Result::certificateInvalid;
     if (! state.bodyAccepted)   return Result::unreachable;
 
     return finished && code == CURLE_OK ? Result::complete : Result::brokenOff;

@@ -81,6 +81,13 @@ enum class FileRead
     checked on the bytes actually read, not on the size the file claims. */
 FileRead readRegularFile (const juce::File& file, juce::int64 limit, juce::MemoryBlock& data);
 
+/** Waits until the bytes written to the open file are on the disk, retrying
+    after an interruption; false when the system reports a failure. On macOS
+    the drive is asked to write out its own cache too (a plain fsync leaves
+    the data there); elsewhere the file's data and what is needed to read it
+    back are synced (fdatasync). */
+bool syncFileData (int descriptor);
+
 /** The file's path with every symbolic link, "." and ".." resolved, or a
     null file when it does not exist. */
 juce::File resolvedPath (const juce::File& file);

@@ -1,15 +1,18 @@
-// The macOS form of the platform layer: see Platform.h.
+// The macOS form of the platform layer: see Platform.h. Starting a program
+// without waiting for it (launchDetached), private folders and regular-file
+// reads are the POSIX forms shared with the stand-in (the *_posix.cpp files).
 
 #include "Platform/Platform.h"
 
-#include <spawn.h>
-#include <thread>
-#include <sys/wait.h>
-
-extern char** environ;
-
 namespace Platform
 {
+namespace
+{
+/** The system's opener: files, folders and addresses go to their default
+    application through Launch Services. */
+const char* const openTool = "/usr/bin/open";
+}
+
 bool isMacOS()
 {
     return true;
@@ -33,50 +36,28 @@ std::unique_ptr<juce::ChildProcess> openInstallerPackage (const juce::File& pack
     auto process = std::make_unique<juce::ChildProcess>();
 
     // -W keeps `open` running until the installer has quit, so the process
-    // watched by the main component lasts as long as the installation.
-    if (! process->start (juce::StringArray { "/usr/bin/open", "-W", package.getFullPathName() }, 0))
+    // watched by the download lasts as long as the installation. Its exit
+    // status is not read: when it ends, the installer is taken to have ended.
+    if (! process->start (juce::StringArray { openTool, "-W", package.getFullPathName() }, 0))
         return nullptr;
 
     return process;
 }
 
-bool launchDetached (const juce::StringArray& arguments)
-{
-    if (arguments.isEmpty() || arguments[0].isEmpty())
-        return false;
-
-    std::vector<std::string> storage;
-    for (auto& a : arguments)
-        storage.push_back (a.toStdString());
-
-    std::vector<char*> argv;
-    for (auto& s : storage)
-        argv.push_back (s.data());
-    argv.push_back (nullptr);
-
-    pid_t pid = 0;
-    if (posix_spawn (&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return false;
-
-    // `open` hands the work to Launch Services and ends at once; reap it on a
-    // thread of its own so that it never lingers as a zombie.
-    std::thread ([pid] { waitpid (pid, nullptr, 0); }).detach();
-    return true;
-}
-
 bool openDocument (const juce::File& document)
 {
-    return launchDetached ({ "/usr/bin/open", document.getFullPathName() });
+    return launchDetached ({ openTool, document.getFullPathName() });
 }
 
 bool revealInFileBrowser (const juce::File& file)
 {
-    return launchDetached ({ "/usr/bin/open", "-R", file.getFullPathName() });
+    // -R selects the file in a Finder window instead of opening it.
+    return launchDetached ({ openTool, "-R", file.getFullPathName() });
 }
 
 bool openFolder (const juce::File& folder)
 {
-    return launchDetached ({ "/usr/bin/open", folder.getFullPathName() });
+    return launchDetached ({ openTool, folder.getFullPathName() });
 }
 
 bool openWebAddress (const juce::String& address)
@@ -84,6 +65,6 @@ bool openWebAddress (const juce::String& address)
     if (! (address.startsWithIgnoreCase ("http://") || address.startsWithIgnoreCase ("https://")))
         return false;
 
-    return launchDetached ({ "/usr/bin/open", address });
+    return launchDetached ({ openTool, address });
 }
 }
