@@ -35,25 +35,27 @@ stop_vendor_service() {
     return 0
 }
 
-# The fuzz build runs beside the tests, at a lower priority, in a process
-# group of its own so that it can be ended with everything it started.
-fuzz_build_pid=""
-stop_fuzz_build() {
-    if [ -n "$fuzz_build_pid" ]; then
-        kill -TERM -- "-$fuzz_build_pid" 2>/dev/null
+# The builds that no test waits for (the benchmarks, the fuzz targets) run
+# beside the tests, at a lower priority, in a process group of their own so
+# that they can be ended with everything they started.
+side_build_pid=""
+stop_side_build() {
+    if [ -n "$side_build_pid" ]; then
+        kill -TERM -- "-$side_build_pid" 2>/dev/null
     fi
-    fuzz_build_pid=""
+    side_build_pid=""
 }
 
 finish() {
     local status=$?
     # Everything below runs whatever fails on the way.
     set +e
-    stop_fuzz_build
+    stop_side_build
     stop_vendor_service
     if [ -n "${XVFB_PID:-}" ]; then
         kill "$XVFB_PID" 2>/dev/null
     fi
+    stop_display_pool
     print_phases
     exit $status
 }
@@ -64,7 +66,9 @@ trap 'exit 143' TERM
 scripts/install_deps.sh
 phase_done packages
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_SANITIZE=ON >/dev/null
+# The benchmarks are built later, beside the tests (see below).
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_SANITIZE=ON \
+    -DTARNWICK_BENCHMARKS_IN_ALL=OFF >/dev/null
 cmake --build "$build" -j"$(build_jobs)"
 phase_done "ASan build"
 
@@ -75,34 +79,49 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 unset DISPLAY
 ensure_display
 
-# The fuzz targets run for a bounded time each on a full run (no ctest
-# arguments); TARNWICK_FUZZ_SECONDS=0 leaves them out. They are built while
-# the tests run: much of the tests' time is spent waiting (on the network
-# fixtures, on windows, on timers), and the build takes only the processor
-# time the tests leave.
-fuzz=0
-if [ $# -eq 0 ] && [ "${TARNWICK_FUZZ_SECONDS:-30}" != 0 ]; then
-    fuzz=1
+# Window tests each take a display of their own from a pool, so several run
+# side by side; most of a test's time is spent waiting (on timers, on the
+# network fixtures, on windows), so more tests run at once than there are
+# processors.
+test_jobs="${TARNWICK_TEST_JOBS:-$(( $(build_jobs) * 2 ))}"
+start_display_pool "${TARNWICK_TEST_DISPLAYS:-$test_jobs}" "$PWD/$build/test-displays.json"
+
+# On a full run (no ctest arguments) the benchmarks and the fuzz targets are
+# built while the tests run: much of the tests' time is spent waiting (on the
+# network fixtures, on windows, on timers), and these builds take only the
+# processor time the tests leave. The fuzz targets then run for a bounded time
+# each; TARNWICK_FUZZ_SECONDS=0 leaves them out.
+side=0 fuzz=0
+if [ $# -eq 0 ]; then
+    side=1
+    [ "${TARNWICK_FUZZ_SECONDS:-30}" != 0 ] && fuzz=1
     mkdir -p build-fuzz
-    setsid nice -n 10 bash -c 'SECONDS=0; scripts/fuzz.sh --build-only || exit; echo $SECONDS >build-fuzz/build-seconds' \
+    BUILD="$build" FUZZ="$fuzz" setsid nice -n 10 bash -c '
+        SECONDS=0
+        cmake --build "$BUILD" --target benchmarks -j"$(nproc)" || exit
+        if [ "$FUZZ" = 1 ]; then scripts/fuzz.sh --build-only || exit; fi
+        echo $SECONDS >build-fuzz/build-seconds' \
         >build-fuzz/build.log 2>&1 &
-    fuzz_build_pid=$!
+    side_build_pid=$!
 fi
 
-(cd "$build" && ctest --output-on-failure -j"$(build_jobs)" "$@")
+(cd "$build" && ctest --output-on-failure -j"$test_jobs" --resource-spec-file test-displays.json "$@")
 phase_done tests
 
-if [ $fuzz = 1 ]; then
+if [ $side = 1 ]; then
     status=0
-    wait "$fuzz_build_pid" || status=$?
-    fuzz_build_pid=""
+    wait "$side_build_pid" || status=$?
+    side_build_pid=""
     if [ $status -ne 0 ]; then
         tail -n 40 build-fuzz/build.log
-        echo "The fuzz build failed" >&2
+        echo "The benchmark or fuzz build failed" >&2
         exit 1
     fi
-    phase_done "fuzz build, after the tests"
-    phase_lines+=("  (the fuzz build took $(cat build-fuzz/build-seconds) s in all, beside the tests)")
+    phase_done "benchmark and fuzz builds, after the tests"
+    phase_lines+=("  (they took $(cat build-fuzz/build-seconds) s in all, beside the tests)")
+fi
+
+if [ $fuzz = 1 ]; then
     scripts/fuzz.sh --no-build
     phase_done fuzzing
 fi

@@ -208,12 +208,12 @@ TEST_F (BuildProblemTest, IncludesAndControlsAreBoundedInDepthAndNumber)
     EXPECT_EQ (engine->getComponentLists().includedEngines.size(), 6);   // the sixth fan gets 8 of its leaves
 
     // Controls beyond the bound are not built, and that is said once.
-    juce::String many;
+    juce::MemoryOutputStream many;
 
     for (int i = 0; i < PluginUI::maximumControls + 5; ++i)
         many << "<Parameter ID='l" << i << "' Type='Label' PosX='1' PosY='1' Width='1' Height='1'><Label/></Parameter>";
 
-    EXPECT_EQ (build (product (many)),
+    EXPECT_EQ (build (product (many.toUTF8())),
                std::vector<Problem> ({ { Kind::controlLimit, "l10000", "Label", {}, "more than 10000 controls, the rest is not built" } }));
     EXPECT_NE (engine->getChildComponentByID ("l9999"), nullptr);
     EXPECT_EQ (engine->getChildComponentByID ("l10000"), nullptr);

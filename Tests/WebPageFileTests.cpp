@@ -187,14 +187,13 @@ TEST_F (WebPageFileTest, AVeryLongLineIsHandled)
     resources["a_png"] = bytes ("PNG");
 
     // Four megabytes without a line end, with tags spread through it.
-    juce::String page;
-    juce::String chunk;
-
-    for (int i = 0; i < 1000; ++i)
-        chunk << "abcdefgh";
+    const auto chunk = juce::String::repeatedString ("abcdefgh", 1000);
+    juce::MemoryOutputStream pageText;
 
     for (int i = 0; i < 500; ++i)
-        page << chunk << "<img src=\"a.png\">";
+        pageText << chunk << "<img src=\"a.png\">";
+
+    const auto page = pageText.toUTF8();
 
     const auto result = WebPageFile::inlinePictures (page, [&] (const juce::String& s)
                                                      { return WebPageFile::fileToData (s, lookup, folder()); });

@@ -4,6 +4,11 @@
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}"
 export CCACHE_NOHASHDIR=true
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+# Precompiled headers: ccache cannot see macros or __TIME__ behind a
+# precompiled header, and the header's files are newer than the cache entry
+# when it is built, so it must be told to trust them; the header reaches
+# each file by -include, which ccache follows.
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 
 # Port of the bundled vendor service on loopback; the program's built-in site address.
 export TARNWICK_SERVICE_PORT="${TARNWICK_SERVICE_PORT:-8737}"
@@ -30,4 +35,42 @@ ensure_display() {
     done
     echo "Could not start Xvfb" >&2
     return 1
+}
+
+# start_display_pool COUNT FILE: starts COUNT more Xvfb displays for the window
+# tests and writes FILE, a CTest resource file that lists them: CTest then
+# hands each window test a display of its own, and as many such tests run side
+# by side as there are displays. Their process ids go to POOL_XVFB_PIDS.
+POOL_XVFB_PIDS=()
+start_display_pool() {
+    local count="$1" file="$2" n started=0 ids=()
+    for n in $(seq 141 240); do
+        [ "$started" -lt "$count" ] || break
+        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+        local pid=$!
+        local ready=0
+        for _ in $(seq 1 50); do
+            DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && { ready=1; break; }
+            sleep 0.1
+        done
+        if [ "$ready" = 1 ]; then
+            POOL_XVFB_PIDS+=("$pid")
+            ids+=("{\"id\": \"x$n\", \"slots\": 1}")
+            started=$((started + 1))
+        else
+            kill "$pid" 2>/dev/null || true
+        fi
+    done
+    [ "$started" -gt 0 ] || { echo "Could not start the test displays" >&2; return 1; }
+    local IFS=,
+    printf '{"version": {"major": 1, "minor": 0}, "local": [{"displays": [%s]}]}\n' "${ids[*]}" >"$file"
+}
+
+stop_display_pool() {
+    local pid
+    for pid in "${POOL_XVFB_PIDS[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    POOL_XVFB_PIDS=()
 }

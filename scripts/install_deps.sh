@@ -10,6 +10,7 @@ packages=(
     xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core openbox wmctrl
     nginx-light curl zip unzip libxml2-utils time bc xdg-utils
     libwebkit2gtk-4.0-dev libgtk-3-dev libssl-dev libexpat1-dev libfreetype-dev libpng-dev libjpeg-dev
+    libx11-dev libxext-dev libxcursor-dev libxinerama-dev libxrandr-dev libxrender-dev
     clang libclang-rt-14-dev lld
     iproute2 util-linux     # ss and setpriv: the vendor service's port check and supervisor
     python3 python3-pil python3-png   # reference decoders of the picture conformance test

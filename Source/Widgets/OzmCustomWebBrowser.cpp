@@ -158,6 +158,7 @@ void OzmCustomWebBrowser::start()
     stopTimer();
 
     // The framework starts the view's helper process here and waits for its window.
+    WebViewHelper::keepLibrariesLoaded();
     view = std::make_unique<View> (*this);
     addAndMakeVisible (*view);
     view->setBounds (getLocalBounds());

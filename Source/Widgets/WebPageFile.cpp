@@ -261,8 +261,11 @@ juce::String inlinePictures (const juce::String& page, const std::function<juce:
     struct Uri { juce::String text; juce::int64 length = 0; };
     std::map<juce::String, Uri> uris;
 
-    juce::String result;
-    result.preallocateBytes (page.getNumBytesAsUTF8());
+    // The page is assembled in a stream, which grows its buffer ahead of the
+    // text: appending to a String copies the whole of it each time it outgrows
+    // its size, which made a long page with many pictures quadratic.
+    juce::MemoryOutputStream result;
+    result.preallocate (page.getNumBytesAsUTF8() + page.getNumBytesAsUTF8() / 4);
     juce::int64 resultLength = 0;
     int copiedUpTo = 0;
 
@@ -298,7 +301,7 @@ juce::String inlinePictures (const juce::String& page, const std::function<juce:
     }
 
     result << textOf (text, copiedUpTo, length);
-    return result;
+    return result.toUTF8();
 }
 
 juce::String confinePage (const juce::String& page)
@@ -367,7 +370,7 @@ juce::String confinePage (const juce::String& page)
     }
 
     result << textOf (text, copiedUpTo, length);
-    return result;
+    return result.toUTF8();
 }
 
 Navigation classifyNavigation (const juce::String& url, const juce::File& pageFile)

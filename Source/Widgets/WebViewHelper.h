@@ -14,6 +14,14 @@ namespace WebViewHelper
     ends; otherwise returns at once. Call it first thing in main. */
 void runIfAsked (int argc, char* argv[]);
 
+/** Where the framework opens the web view's libraries at run time (GTK and
+    WebKitGTK, every host but macOS), opens them first so that they stay
+    loaded until the process ends: the framework closes them again as it shuts
+    down, although they are not made to be unloaded, and the leak checker of a
+    sanitizer build, which reports at the very end, could then no longer name
+    them. Call it before the first view is made; later calls do nothing. */
+void keepLibrariesLoaded();
+
 /** Where the embedded web view's framework relays its helper process's
     messages on a thread of this process that polls without pause ("Webview",
     every host but macOS), lowers those threads to the lowest scheduling

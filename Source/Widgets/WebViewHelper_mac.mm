@@ -7,6 +7,9 @@ namespace WebViewHelper
 {
 void runIfAsked (int, char*[]) {}
 
+// The system's web view is part of the system: nothing to keep loaded.
+void keepLibrariesLoaded() {}
+
 void calmRelayThreads() {}
 
 // The view runs in this process: there is no pipe to a helper.

@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cerrno>
+#include <dlfcn.h>
 #include <csignal>
 #include <ctime>
 #include <pthread.h>
@@ -47,6 +48,20 @@ void runIfAsked (int argc, char* argv[])
     std::fflush (stdout);
     std::fflush (stderr);
     ::_exit (status);
+}
+
+void keepLibrariesLoaded()
+{
+    // The same names the framework opens, so that its own opening finds these.
+    static const bool opened = []
+    {
+        for (const char* name : { "libgtk-3.so", "libwebkit2gtk-4.0.so" })
+            ::dlopen (name, RTLD_LOCAL | RTLD_NOW | RTLD_NODELETE);
+
+        return true;
+    }();
+
+    juce::ignoreUnused (opened);
 }
 
 void calmRelayThreads()
