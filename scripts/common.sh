@@ -15,6 +15,14 @@ export TARNWICK_SERVICE_PORT="${TARNWICK_SERVICE_PORT:-8737}"
 
 build_jobs() { nproc 2>/dev/null || echo 2; }
 
+# cmake_generator BUILD_FOLDER: prints the generator option for configuring a
+# new build folder: Ninja, which compiles a target's files while the targets
+# it links are still being built; nothing for a folder configured before,
+# which keeps its own generator.
+cmake_generator() {
+    [ -f "$1/CMakeCache.txt" ] || ! command -v ninja >/dev/null || echo "-GNinja"
+}
+
 # Starts Xvfb on a free display when there is no display; sets DISPLAY and XVFB_PID.
 ensure_display() {
     XVFB_PID=""
