@@ -67,7 +67,7 @@ scripts/install_deps.sh
 phase_done packages
 
 # The benchmarks are built later, beside the tests (see below).
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_SANITIZE=ON \
+cmake -S . -B "$build" $(cmake_generator "$build") -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_SANITIZE=ON \
     -DTARNWICK_BENCHMARKS_IN_ALL=OFF >/dev/null
 cmake --build "$build" -j"$(build_jobs)"
 phase_done "ASan build"

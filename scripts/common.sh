@@ -15,6 +15,14 @@ export TARNWICK_SERVICE_PORT="${TARNWICK_SERVICE_PORT:-8737}"
 
 build_jobs() { nproc 2>/dev/null || echo 2; }
 
+# cmake_generator BUILD_FOLDER: prints the generator option for configuring a
+# new build folder: Ninja, which compiles a target's files while the targets
+# it links are still being built; nothing for a folder configured before,
+# which keeps its own generator.
+cmake_generator() {
+    [ -f "$1/CMakeCache.txt" ] || ! command -v ninja >/dev/null || echo "-GNinja"
+}
+
 # Starts Xvfb on a free display when there is no display; sets DISPLAY and XVFB_PID.
 ensure_display() {
     XVFB_PID=""
@@ -43,26 +51,30 @@ ensure_display() {
 # by side as there are displays. Their process ids go to POOL_XVFB_PIDS.
 POOL_XVFB_PIDS=()
 start_display_pool() {
-    local count="$1" file="$2" n started=0 ids=()
-    for n in $(seq 141 240); do
-        [ "$started" -lt "$count" ] || break
-        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-        local pid=$!
-        local ready=0
-        for _ in $(seq 1 50); do
-            DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && { ready=1; break; }
+    local count="$1" file="$2" ids=() i n number_file pid
+    number_file=$(mktemp) || return 1
+    for i in $(seq 1 "$count"); do
+        # Xvfb takes the first free display itself and writes its number once
+        # it accepts connections, so that no other server can take it meanwhile.
+        : >"$number_file"
+        Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+        pid=$!
+        n=""
+        for _ in $(seq 1 100); do
+            n=$(head -n 1 "$number_file" 2>/dev/null)
+            [ -n "$n" ] && break
+            kill -0 "$pid" 2>/dev/null || break
             sleep 0.1
         done
-        if [ "$ready" = 1 ]; then
+        if [ -n "$n" ]; then
             POOL_XVFB_PIDS+=("$pid")
             ids+=("{\"id\": \"x$n\", \"slots\": 1}")
-            started=$((started + 1))
         else
             kill "$pid" 2>/dev/null || true
         fi
     done
-    [ "$started" -gt 0 ] || { echo "Could not start the test displays" >&2; return 1; }
+    rm -f "$number_file"
+    [ ${#ids[@]} -gt 0 ] || { echo "Could not start the test displays" >&2; return 1; }
     local IFS=,
     printf '{"version": {"major": 1, "minor": 0}, "local": [{"displays": [%s]}]}\n' "${ids[*]}" >"$file"
 }

@@ -21,7 +21,7 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(catalogue info_plist picture_header ui_description)
 
 if [ $do_build = 1 ]; then
-    CC=clang CXX=clang++ cmake -S Fuzz -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    CC=clang CXX=clang++ cmake -S Fuzz -B "$build" $(cmake_generator "$build") -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build "$build" -j"$(build_jobs)" >/dev/null
 fi
 [ $do_run = 1 ] || exit 0

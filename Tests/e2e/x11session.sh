@@ -3,26 +3,30 @@
 # so that windows get real title bars with close buttons.
 
 start_x11_session() {
-    local n
-    for n in $(seq 150 250); do
-        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-        E2E_XVFB_PID=$!
-        export DISPLAY=":$n"
-        for _ in $(seq 1 50); do
-            xdpyinfo >/dev/null 2>&1 && break
-            sleep 0.1
-        done
-        if xdpyinfo >/dev/null 2>&1; then
-            openbox --sm-disable >/dev/null 2>&1 &
-            E2E_WM_PID=$!
-            sleep 0.5
-            return 0
-        fi
-        kill "$E2E_XVFB_PID" 2>/dev/null || true
+    # Xvfb takes the first free display itself and writes its number once it
+    # accepts connections: window tests that start at the same moment cannot
+    # pick the same number (and then drive each other's windows).
+    local number_file n=""
+    number_file=$(mktemp) || return 1
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+    E2E_XVFB_PID=$!
+    for _ in $(seq 1 100); do
+        n=$(head -n 1 "$number_file" 2>/dev/null)
+        [ -n "$n" ] && break
+        kill -0 "$E2E_XVFB_PID" 2>/dev/null || break
+        sleep 0.1
     done
-    echo "no display" >&2
-    return 1
+    rm -f "$number_file"
+    if [ -z "$n" ]; then
+        kill "$E2E_XVFB_PID" 2>/dev/null || true
+        echo "no display" >&2
+        return 1
+    fi
+    export DISPLAY=":$n"
+    openbox --sm-disable >/dev/null 2>&1 &
+    E2E_WM_PID=$!
+    sleep 0.5
+    return 0
 }
 
 stop_x11_session() {
