@@ -77,14 +77,27 @@ wait_for_content() {
 
 # close_window WINDOW WIDTH: a click on the close button of the title bar; the program must end cleanly.
 close_window() {
-    local info abs_x abs_y title_height
-    info=$(xwininfo -id "$1")
+    local info abs_x abs_y title_height=0
+    # The window manager frames a new window a moment after it is mapped (on a
+    # loaded machine, seconds after): the click waits for the title bar.
+    for _ in $(seq 1 100); do
+        info=$(xwininfo -id "$1")
+        title_height=$(awk '/Relative upper-left Y/ {print $4}' <<<"$info")
+        [ "${title_height:-0}" -gt 0 ] && break
+        sleep 0.1
+    done
+    [ "${title_height:-0}" -gt 0 ] || fail "the gallery's window got no title bar"
     abs_x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
     abs_y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
-    title_height=$(awk '/Relative upper-left Y/ {print $4}' <<<"$info")
-    xdotool mousemove $((abs_x + $2 - 10)) $((abs_y - title_height / 2)) click 1
-    wait_for_exit "$app_pid" 15
-    local status=$?
+    # As with the tabs, a click that a loaded X server loses is given again
+    # after 10 s, three times at most.
+    local attempt status
+    for attempt in 1 2 3; do
+        xdotool mousemove $((abs_x + $2 - 10)) $((abs_y - title_height / 2)) click 1
+        wait_for_exit "$app_pid" 10
+        status=$?
+        [ $status -ne 124 ] && break
+    done
     [ $status -eq 124 ] && fail "the gallery did not quit after a click on the close button"
     [ $status -eq 0 ] || fail "the gallery ended with status $status"
 }
