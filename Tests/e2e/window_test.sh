@@ -8,8 +8,9 @@ source "$(dirname "$0")/x11session.sh"
 
 work=$(mktemp -d)
 trap 'kill "${app_pid:-0}" 2>/dev/null; stop_x11_session; rm -rf "$work"' EXIT
-mkdir -p "$shots" "$work/home" "$work/apps"
-export HOME="$work/home"
+mkdir -p "$shots" "$work/home" "$work/apps" "$work/tmp"
+# The program's temporary files (its web view's pages) go with the test's folder.
+export HOME="$work/home" TMPDIR="$work/tmp"
 unset XDG_CONFIG_HOME
 export TARNWICK_APPS_ROOT="$work/apps"
 export TARNWICK_SITE_URL="${TARNWICK_SITE_URL:-http://127.0.0.1:9/}"
