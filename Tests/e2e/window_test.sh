@@ -25,7 +25,9 @@ win=$(wait_for_window "Brindle Moor Installer v.1.0.2" 60) || fail "no window ti
 settings="$HOME/.config/Brindlemoor/Tarnwick/Tarnwick.globals"
 [ -f "$settings" ] || fail "settings file $settings was not created before the window showed"
 
-for _ in $(seq 1 50); do
+# The window is mapped first and given its size a moment later (on a loaded
+# machine, seconds later).
+for _ in $(seq 1 300); do
     geometry=$(xdotool getwindowgeometry "$win" | awk '/Geometry/ {print $2}')
     [ "$geometry" = "1024x768" ] && break
     sleep 0.1
