@@ -4,6 +4,7 @@
 #include "ProgramUnderTest.h"
 #include "Widgets/OzmCustomComboBox.h"
 #include "MessageLoop.h"
+#include "ScopedEnvironment.h"
 #include "TempFolder.h"
 
 // The main component against the bundled vendor service (TARNWICK_SITE_URL),
@@ -19,20 +20,14 @@ protected:
     {
         ASSERT_TRUE (juce::SystemStats::getEnvironmentVariable ("TARNWICK_SITE_URL", {}).isNotEmpty());
 
-        savedHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
-        setenv ("HOME", home.getFile().getFullPathName().toRawUTF8(), 1);
-        setenv ("TARNWICK_APPS_ROOT", apps.getFile().getFullPathName().toRawUTF8(), 1);
+        environment.set ("HOME", home.getFile().getFullPathName());
+        environment.set ("TARNWICK_APPS_ROOT", apps.getFile().getFullPathName());
 
         installApp ("Applications/Ozm/RX-404 mk2.app", "RX-404 mk2", "3.0.1", "com.brindlemoor.rx404");
         installApp ("Applications/Levelor.app", "OzmLevelor", "1.10", "com.ozm.levelor");
         installApp ("Applications/Brindlemoor Suite/Keys/Ember.app", "EmberTonesVol1", "1.4.0", "com.brindle moor.embertones");
     }
 
-    void TearDown() override
-    {
-        setenv ("HOME", savedHome.toRawUTF8(), 1);
-        unsetenv ("TARNWICK_APPS_ROOT");
-    }
 
     void installApp (const juce::String& bundle, const juce::String& name, const juce::String& version, const juce::String& id)
     {
@@ -63,7 +58,7 @@ protected:
     }
 
     TestSupport::TempFolder home, apps;
-    juce::String savedHome;
+    TestSupport::ScopedEnvironment environment;
 };
 }
 

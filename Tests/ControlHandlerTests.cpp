@@ -15,11 +15,8 @@ class ControlHandler : public Fixture {};
     decides whether to use them, so that no native dialog is started. */
 struct NoNativeChooser
 {
-    NoNativeChooser()  : saved (juce::SystemStats::getEnvironmentVariable ("PATH", {})) { setenv ("PATH", empty.getFile().getFullPathName().toRawUTF8(), 1); }
-    ~NoNativeChooser() { setenv ("PATH", saved.toRawUTF8(), 1); }
-
     TestSupport::TempFolder empty;
-    juce::String saved;
+    TestSupport::ScopedEnvironment path { { "PATH", empty.getFile().getFullPathName() } };
 };
 }
 

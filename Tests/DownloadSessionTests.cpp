@@ -10,6 +10,7 @@
 #include "Install/DownloadSession.h"
 #include "DroppingFileServer.h"
 #include "MessageLoop.h"
+#include "ScopedEnvironment.h"
 #include "TempFolder.h"
 
 // A download session without any window: what it reports while the file
@@ -30,8 +31,7 @@ protected:
         ASSERT_TRUE (server.started);
 
         // The finished file is revealed through the opener: one that does nothing.
-        savedOpener = juce::SystemStats::getEnvironmentVariable ("TARNWICK_OPEN_COMMAND", {});
-        setenv ("TARNWICK_OPEN_COMMAND", "true", 1);
+        environment.set ("TARNWICK_OPEN_COMMAND", "true");
     }
 
     void TearDown() override
@@ -39,10 +39,6 @@ protected:
         server.release();
         session.reset();
 
-        if (savedOpener.isEmpty())
-            unsetenv ("TARNWICK_OPEN_COMMAND");
-        else
-            setenv ("TARNWICK_OPEN_COMMAND", savedOpener.toRawUTF8(), 1);
     }
 
     DownloadSession& makeSession (const juce::File& target, AutomaticResume::Schedule schedule = AutomaticResume::Schedule (0.0, 0))
@@ -73,7 +69,7 @@ protected:
     std::unique_ptr<DownloadSession> session;
     std::vector<DownloadSnapshot> changes;
     std::vector<DownloadSession::Result> results;
-    juce::String savedOpener;
+    TestSupport::ScopedEnvironment environment;
 };
 }
 

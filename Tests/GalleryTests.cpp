@@ -9,6 +9,7 @@
 #include "TestPictures.h"
 
 #include "MessageLoop.h"
+#include "OwnTemporaryDirectory.h"
 #include "TempFolder.h"
 #include "Common/SafeXml.h"
 #include "Gallery/GalleryComponent.h"
@@ -55,21 +56,7 @@ protected:
 
     /** The gallery's web view writes its page files below TMPDIR: into a folder
         of the test's own while the test lasts, so that nothing stays behind. */
-    struct OwnTemporaryDirectory
-    {
-        OwnTemporaryDirectory() { setenv ("TMPDIR", folder.getFile().getFullPathName().toRawUTF8(), 1); }
-
-        ~OwnTemporaryDirectory()
-        {
-            if (saved.isEmpty())
-                unsetenv ("TMPDIR");
-            else
-                setenv ("TMPDIR", saved.toRawUTF8(), 1);
-        }
-
-        juce::String saved = juce::SystemStats::getEnvironmentVariable ("TMPDIR", {});
-        TestSupport::TempFolder folder;
-    } ownTemporaryDirectory;
+    TestSupport::OwnTemporaryDirectory ownTemporaryDirectory;
 
     std::unique_ptr<GalleryComponent> gallery = std::make_unique<GalleryComponent> (GalleryResources::lookup());
 };

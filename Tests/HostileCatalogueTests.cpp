@@ -10,6 +10,7 @@
 #include "ProgramUnderTest.h"
 #include "Network/DetachedWebRequest.h"
 #include "MessageLoop.h"
+#include "ScopedEnvironment.h"
 #include "TempFolder.h"
 #include "TestHttpServer.h"
 
@@ -90,9 +91,8 @@ class HostileCatalogueTest  : public ::testing::Test
 protected:
     void SetUp() override
     {
-        savedHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
-        setenv ("HOME", home.getFile().getFullPathName().toRawUTF8(), 1);
-        setenv ("TARNWICK_APPS_ROOT", apps.getFile().getFullPathName().toRawUTF8(), 1);
+        environment.set ("HOME", home.getFile().getFullPathName());
+        environment.set ("TARNWICK_APPS_ROOT", apps.getFile().getFullPathName());
 
         auto& s = http.server();
         s.new_task_queue = [] { return new httplib::ThreadPool (24); };
@@ -134,16 +134,13 @@ protected:
         });
 
         ASSERT_TRUE (http.start());
-        setenv ("TARNWICK_SITE_URL", http.url ("/").toRawUTF8(), 1);
+        environment.set ("TARNWICK_SITE_URL", http.url ("/"));
     }
 
     void TearDown() override
     {
         stopping = true;
         http.stop();
-        setenv ("HOME", savedHome.toRawUTF8(), 1);
-        unsetenv ("TARNWICK_APPS_ROOT");
-        unsetenv ("TARNWICK_SITE_URL");
         EXPECT_TRUE (TestSupport::pumpUntil ([] { return DetachedWebRequest::getNumRunningThreads() == 0; }, 10000));
     }
 
@@ -158,7 +155,7 @@ protected:
     }
 
     TestSupport::TempFolder home, apps;
-    juce::String savedHome;
+    TestSupport::ScopedEnvironment environment;
     TestSupport::TestHttpServer http;
     std::string catalogue;
     std::atomic<bool> endlessCatalogue { false }, stopping { false };

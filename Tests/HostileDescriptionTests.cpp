@@ -36,6 +36,7 @@
 #include <unistd.h>
 
 #include "MessageLoop.h"
+#include "OwnTemporaryDirectory.h"
 #include "TempFolder.h"
 #include "Gallery/GalleryComponent.h"
 #include "Gallery/GalleryResources.h"
@@ -585,26 +586,6 @@ void fourViewsEachWithOnePageFile (GalleryComponent& gallery, const CaseFolder&)
                PluginUI::maxWebViews);
 }
 
-/** Points TMPDIR at a folder of the case's own while it lasts: the web views' page files go there. */
-struct OwnTemporaryDirectory
-{
-    explicit OwnTemporaryDirectory (const juce::File& folder)
-    {
-        folder.createDirectory();
-        setenv ("TMPDIR", folder.getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~OwnTemporaryDirectory()
-    {
-        if (saved.isEmpty())
-            unsetenv ("TMPDIR");
-        else
-            setenv ("TMPDIR", saved.toRawUTF8(), 1);
-    }
-
-    juce::String saved = juce::SystemStats::getEnvironmentVariable ("TMPDIR", {});
-};
-
 void webViewsInIncludes (CaseFolder& c)
 {
     c.write ("page.html", "<p>a page</p>");
@@ -804,7 +785,7 @@ TEST_P (HostileDescription, IsShownWithoutHarmAndTheStatusLineNamesTheProblem)
 
     TestSupport::TempFolder tmp;
     CaseFolder folder (tmp.getFile());
-    OwnTemporaryDirectory ownTemporaryDirectory (tmp.getFile().getChildFile ("tmp"));
+    TestSupport::OwnTemporaryDirectory ownTemporaryDirectory;
     hostile.make (folder);
 
     // The working folder holds the canary too: nothing may be looked for there.

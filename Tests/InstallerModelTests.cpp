@@ -8,6 +8,7 @@
 #include "Catalogue/KeptCatalogue.h"
 #include "Model/InstallerModel.h"
 #include "MessageLoop.h"
+#include "ScopedEnvironment.h"
 #include "TempFolder.h"
 #include "TestHttpServer.h"
 
@@ -97,27 +98,16 @@ protected:
 
         catalogueReply = catalogueOf (server.url ("/"), { "Alpha", "Beta" });
 
-        for (auto* name : { "TARNWICK_SITE_URL", "TARNWICK_HELPDESK_URL", "TARNWICK_APPS_ROOT", "TARNWICK_OPEN_COMMAND", "TMPDIR" })
-            saved.push_back ({ name, std::getenv (name) != nullptr ? juce::String (std::getenv (name)) : juce::String() });
-
-        setenv ("TARNWICK_SITE_URL", server.url ("/").toRawUTF8(), 1);
-        unsetenv ("TARNWICK_HELPDESK_URL");
-        setenv ("TARNWICK_APPS_ROOT", home.getFile().getFullPathName().toRawUTF8(), 1);
-        setenv ("TARNWICK_OPEN_COMMAND", "/bin/true", 1);
-        setenv ("TMPDIR", tmp.getFile().getFullPathName().toRawUTF8(), 1);
+        environment.set ("TARNWICK_SITE_URL", server.url ("/"));
+        environment.unset ("TARNWICK_HELPDESK_URL");
+        environment.set ("TARNWICK_APPS_ROOT", home.getFile().getFullPathName());
+        environment.set ("TARNWICK_OPEN_COMMAND", "/bin/true");
+        environment.set ("TMPDIR", tmp.getFile().getFullPathName());
     }
 
     void TearDown() override
     {
         server.stop();
-
-        for (auto& [name, value] : saved)
-        {
-            if (value.isEmpty())
-                unsetenv (name.toRawUTF8());
-            else
-                setenv (name.toRawUTF8(), value.toRawUTF8(), 1);
-        }
     }
 
     InstallerModel::Places places() const
@@ -130,7 +120,7 @@ protected:
     juce::String catalogueReply;
     std::atomic<int> catalogueStatus { 200 }, catalogueRequests { 0 }, catalogueDelayMs { 0 };
     std::vector<std::string> counterIds;
-    std::vector<std::pair<juce::String, juce::String>> saved;
+    TestSupport::ScopedEnvironment environment;
 };
 }
 
@@ -179,7 +169,7 @@ TEST_F (InstallerModelTest, TheCatalogueArrivesAsOneTypedResult)
 
         catalogueStatus = c.status;
         catalogueReply = c.reply;
-        setenv ("TARNWICK_SITE_URL", (c.siteReachable ? server.url ("/") : "http://127.0.0.1:" + juce::String (closedPort) + "/").toRawUTF8(), 1);
+        environment.set ("TARNWICK_SITE_URL", c.siteReachable ? server.url ("/") : "http://127.0.0.1:" + juce::String (closedPort) + "/");
 
         InstallerModel model (true, places());
         Reports reports;

@@ -9,6 +9,7 @@
 #include "ProgramUnderTest.h"
 #include "DownloadedFiles.h"
 #include "MessageLoop.h"
+#include "ScopedEnvironment.h"
 #include "TempFolder.h"
 #include "TestHttpServer.h"
 
@@ -97,30 +98,23 @@ protected:
 
         ASSERT_TRUE (server.start());
 
-        savedHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
-        savedTmp = juce::SystemStats::getEnvironmentVariable ("TMPDIR", {});
-        setenv ("HOME", home.getFile().getFullPathName().toRawUTF8(), 1);
-        setenv ("TMPDIR", tmp.getFile().getFullPathName().toRawUTF8(), 1);
-        setenv ("TARNWICK_APPS_ROOT", home.getFile().getFullPathName().toRawUTF8(), 1);
-        setenv ("TARNWICK_SITE_URL", server.url ("/").toRawUTF8(), 1);
+        environment.set ("HOME", home.getFile().getFullPathName());
+        environment.set ("TMPDIR", tmp.getFile().getFullPathName());
+        environment.set ("TARNWICK_APPS_ROOT", home.getFile().getFullPathName());
+        environment.set ("TARNWICK_SITE_URL", server.url ("/"));
 
         // The stand-in package opener: records its one argument, then lasts a moment.
         record = home.getFile().getChildFile ("opened.txt");
         opener = home.writeFile ("opener.sh", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + record.getFullPathName() + "'\nsleep " + juce::String (openerSeconds) + "\n");
         opener.setExecutePermission (true);
         ASSERT_TRUE (opener.existsAsFile()) << opener.getFullPathName();
-        setenv ("TARNWICK_OPEN_COMMAND", opener.getFullPathName().toRawUTF8(), 1);
+        environment.set ("TARNWICK_OPEN_COMMAND", opener.getFullPathName());
     }
 
     void TearDown() override
     {
         released = true;
         server.stop();
-        setenv ("HOME", savedHome.toRawUTF8(), 1);
-        if (savedTmp.isEmpty()) unsetenv ("TMPDIR"); else setenv ("TMPDIR", savedTmp.toRawUTF8(), 1);
-        unsetenv ("TARNWICK_APPS_ROOT");
-        unsetenv ("TARNWICK_SITE_URL");
-        unsetenv ("TARNWICK_OPEN_COMMAND");
     }
 
     void storeDownloadFolder (const juce::File& folder) const
@@ -152,7 +146,7 @@ protected:
     TestSupport::TestHttpServer server;
     TestSupport::TempFolder home, tmp;
     juce::File record, opener;
-    juce::String savedHome, savedTmp;
+    TestSupport::ScopedEnvironment environment;
     std::atomic<bool> released { false };
 };
 }

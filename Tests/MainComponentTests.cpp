@@ -3,6 +3,7 @@
 
 #include "ProgramUnderTest.h"
 #include "MessageLoop.h"
+#include "ScopedEnvironment.h"
 #include "TempFolder.h"
 
 namespace
@@ -14,18 +15,11 @@ protected:
     void SetUp() override
     {
         // JUCE's application-data folder on Linux is ~/.config.
-        savedHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
-        setenv ("HOME", home.getFile().getFullPathName().toRawUTF8(), 1);
-        setenv ("TARNWICK_APPS_ROOT", apps.getFile().getFullPathName().toRawUTF8(), 1);
-        setenv ("TARNWICK_SITE_URL", "http://127.0.0.1:9/", 1);
+        environment.set ("HOME", home.getFile().getFullPathName());
+        environment.set ("TARNWICK_APPS_ROOT", apps.getFile().getFullPathName());
+        environment.set ("TARNWICK_SITE_URL", "http://127.0.0.1:9/");
     }
 
-    void TearDown() override
-    {
-        setenv ("HOME", savedHome.toRawUTF8(), 1);
-        unsetenv ("TARNWICK_APPS_ROOT");
-        unsetenv ("TARNWICK_SITE_URL");
-    }
 
     juce::File settingsFile() const
     {
@@ -53,7 +47,7 @@ protected:
     juce::File config() const { return home.getFile().getChildFile (".config"); }
 
     TestSupport::TempFolder home, apps;
-    juce::String savedHome;
+    TestSupport::ScopedEnvironment environment;
 };
 }
 

@@ -13,6 +13,7 @@
 #include "ProgramUnderTest.h"
 #include "MainWindow/OzmDialogWindow.h"
 #include "MessageLoop.h"
+#include "ScopedEnvironment.h"
 #include "TempFolder.h"
 #include "TestHttpServer.h"
 #include "WidgetTestSupport.h"
@@ -71,20 +72,18 @@ protected:
 
         ASSERT_TRUE (server.start());
 
-        savedHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
-        savedTmp = juce::SystemStats::getEnvironmentVariable ("TMPDIR", {});
-        setenv ("HOME", home.getFile().getFullPathName().toRawUTF8(), 1);
-        setenv ("TMPDIR", tmp.getFile().getFullPathName().toRawUTF8(), 1);
-        setenv ("TARNWICK_APPS_ROOT", home.getFile().getFullPathName().toRawUTF8(), 1);
-        setenv ("TARNWICK_SITE_URL", server.url ("/").toRawUTF8(), 1);
-        setenv ("TARNWICK_HELPDESK_URL", server.url ("/desk/").toRawUTF8(), 1);
+        environment.set ("HOME", home.getFile().getFullPathName());
+        environment.set ("TMPDIR", tmp.getFile().getFullPathName());
+        environment.set ("TARNWICK_APPS_ROOT", home.getFile().getFullPathName());
+        environment.set ("TARNWICK_SITE_URL", server.url ("/"));
+        environment.set ("TARNWICK_HELPDESK_URL", server.url ("/desk/"));
 
         // The stand-in opener: one line per argument, then an empty line, per call.
         record = home.getFile().getChildFile ("opened.txt");
         auto opener = home.writeFile ("opener.sh", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '"
                                                     + record.getFullPathName() + "'\necho >> '" + record.getFullPathName() + "'\n");
         opener.setExecutePermission (true);
-        setenv ("TARNWICK_OPEN_COMMAND", opener.getFullPathName().toRawUTF8(), 1);
+        environment.set ("TARNWICK_OPEN_COMMAND", opener.getFullPathName());
     }
 
     void TearDown() override
@@ -95,10 +94,6 @@ protected:
         mc.reset();
         TestSupport::pumpFor (50);
         server.stop();
-        setenv ("HOME", savedHome.toRawUTF8(), 1);
-        if (savedTmp.isEmpty()) unsetenv ("TMPDIR"); else setenv ("TMPDIR", savedTmp.toRawUTF8(), 1);
-        for (auto* name : { "TARNWICK_APPS_ROOT", "TARNWICK_SITE_URL", "TARNWICK_HELPDESK_URL", "TARNWICK_OPEN_COMMAND" })
-            unsetenv (name);
     }
 
     juce::String catalogueText() const
@@ -213,7 +208,7 @@ protected:
     TestSupport::TempFolder home, tmp;
     juce::MemoryBlock picture;
     juce::File record;
-    juce::String savedHome, savedTmp;
+    TestSupport::ScopedEnvironment environment;
     std::atomic<int> catalogueRequests { 0 };
     std::unique_ptr<TestSupport::ProgramUnderTest> mc;
 };

@@ -12,6 +12,7 @@
 #include "ProgramUnderTest.h"
 #include "Network/PictureQueue.h"
 #include "MessageLoop.h"
+#include "ScopedEnvironment.h"
 #include "TempFolder.h"
 #include "TestHttpServer.h"
 
@@ -428,19 +429,15 @@ protected:
         server.server().Get ("/", [] (const httplib::Request&, httplib::Response& res) { res.set_content ("OK", "text/plain"); });
         ASSERT_TRUE (server.start());
 
-        savedHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
-        setenv ("HOME", home.getFile().getFullPathName().toRawUTF8(), 1);
-        setenv ("TARNWICK_APPS_ROOT", home.getFile().getFullPathName().toRawUTF8(), 1);
-        setenv ("TARNWICK_SITE_URL", server.url ("/").toRawUTF8(), 1);
+        environment.set ("HOME", home.getFile().getFullPathName());
+        environment.set ("TARNWICK_APPS_ROOT", home.getFile().getFullPathName());
+        environment.set ("TARNWICK_SITE_URL", server.url ("/"));
     }
 
     void TearDown() override
     {
         holdPictures = false;
         server.stop();
-        setenv ("HOME", savedHome.toRawUTF8(), 1);
-        unsetenv ("TARNWICK_APPS_ROOT");
-        unsetenv ("TARNWICK_SITE_URL");
     }
 
     static juce::String titleOf (TestSupport::ProgramUnderTest& mc)
@@ -466,7 +463,7 @@ protected:
     std::atomic<int> pictureVersion { 1 };
     TestSupport::TestHttpServer server;
     TestSupport::TempFolder home;
-    juce::String savedHome;
+    TestSupport::ScopedEnvironment environment;
 };
 }
 

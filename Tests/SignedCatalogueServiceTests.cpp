@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <cstdlib>
 #include <iostream>
 #include <mutex>
 #include <sstream>
@@ -10,6 +9,7 @@
 #include "Network/FileTransfer.h"
 #include "ProgramUnderTest.h"
 #include "MessageLoop.h"
+#include "ScopedEnvironment.h"
 #include "TempFolder.h"
 #include "TestHttpServer.h"
 #include "TestSigning.h"
@@ -32,36 +32,6 @@ juce::String httpsSite()
 {
     return "https://127.0.0.1:" + serviceFile ("https_port").loadFileAsString().trim() + "/";
 }
-
-/** Sets environment variables for the life of the object; unset (empty) ones are removed. */
-struct Environment
-{
-    Environment (std::initializer_list<std::pair<const char*, juce::String>> values)
-    {
-        for (auto& [name, value] : values)
-        {
-            saved.push_back ({ name, std::getenv (name) != nullptr ? juce::String (std::getenv (name)) : juce::String() });
-
-            if (value.isEmpty())
-                unsetenv (name);
-            else
-                setenv (name, value.toRawUTF8(), 1);
-        }
-    }
-
-    ~Environment()
-    {
-        for (auto& [name, value] : saved)
-        {
-            if (value.isEmpty())
-                unsetenv (name.toRawUTF8());
-            else
-                setenv (name.toRawUTF8(), value.toRawUTF8(), 1);
-        }
-    }
-
-    std::vector<std::pair<juce::String, juce::String>> saved;
-};
 
 struct Reports  : public InstallerModel::Listener
 {
@@ -104,7 +74,7 @@ TEST (SignedCatalogueService, HttpsIsVerifiedAgainstTheStoreAndTheGivenCA)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        Environment environment { { "TARNWICK_CA_FILE", c.caFile } };
+        TestSupport::ScopedEnvironment environment { { "TARNWICK_CA_FILE", c.caFile } };
 
         CatalogueSource source (httpsSite() + "xmldownloads.asp", home / "catalogue.xml");
         source.setTrust (trust);
@@ -132,7 +102,7 @@ TEST (SignedCatalogueService, HttpsIsVerifiedAgainstTheStoreAndTheGivenCA)
 TEST (SignedCatalogueService, AFileFromAServerWithoutAValidCertificateIsRefusedForGood)
 {
     TestSupport::TempFolder folder;
-    Environment environment { { "TARNWICK_CA_FILE", {} } };
+    TestSupport::ScopedEnvironment environment { { "TARNWICK_CA_FILE", {} } };
     std::mutex mutex;
     std::optional<DownloadOutcome> ended;
     juce::StringArray captions;
@@ -167,7 +137,7 @@ TEST (SignedCatalogueService, AFileFromAServerWithoutAValidCertificateIsRefusedF
 
 TEST (SignedCatalogueService, ARedirectFromHttpsToHttpIsNotFollowed)
 {
-    Environment environment { { "TARNWICK_CA_FILE", serviceFile ("keys/ca.pem").getFullPathName() } };
+    TestSupport::ScopedEnvironment environment { { "TARNWICK_CA_FILE", serviceFile ("keys/ca.pem").getFullPathName() } };
     const auto http = juce::SystemStats::getEnvironmentVariable ("TARNWICK_SITE_URL", {});
 
     struct Case { const char* what; juce::String address; FileTransfer::Result expected; };
@@ -233,7 +203,7 @@ protected:
             signature = c.signature;
         }
 
-        Environment environment { { "HOME", home.getFile().getFullPathName() },
+        TestSupport::ScopedEnvironment environment { { "HOME", home.getFile().getFullPathName() },
                                   { "TMPDIR", tmp.getFile().getFullPathName() },
                                   { "TARNWICK_APPS_ROOT", home.getFile().getFullPathName() },
                                   { "TARNWICK_SITE_URL", c.site },

@@ -11,6 +11,7 @@
 #include "Model/InstallerModel.h"
 #include "Network/Sha256.h"
 #include "MessageLoop.h"
+#include "ScopedEnvironment.h"
 #include "TempFolder.h"
 #include "TestHttpServer.h"
 #include "TestSigning.h"
@@ -78,31 +79,20 @@ protected:
         http.Get ("/", [] (const httplib::Request&, httplib::Response& res) { res.set_content ("OK", "text/plain"); });
         ASSERT_TRUE (server.start());
 
-        for (auto* name : { "TARNWICK_SITE_URL", "TARNWICK_APPS_ROOT", "TARNWICK_OPEN_COMMAND", "TMPDIR", TrustedKeys::environmentVariable })
-            saved.push_back ({ name, std::getenv (name) != nullptr ? juce::String (std::getenv (name)) : juce::String() });
-
-        setenv ("TARNWICK_SITE_URL", server.url ("/").toRawUTF8(), 1);
-        setenv ("TARNWICK_APPS_ROOT", home.getFile().getFullPathName().toRawUTF8(), 1);
-        setenv ("TMPDIR", tmp.getFile().getFullPathName().toRawUTF8(), 1);
+        environment.set ("TARNWICK_SITE_URL", server.url ("/"));
+        environment.set ("TARNWICK_APPS_ROOT", home.getFile().getFullPathName());
+        environment.set ("TMPDIR", tmp.getFile().getFullPathName());
 
         // The stand-in opener records what it was asked to open.
         opened = home / "opened.txt";
         auto opener = home.writeFile ("opener.sh", "#!/bin/sh\necho \"$1\" >> '" + opened.getFullPathName() + "'\n");
         opener.setExecutePermission (true);
-        setenv ("TARNWICK_OPEN_COMMAND", opener.getFullPathName().toRawUTF8(), 1);
+        environment.set ("TARNWICK_OPEN_COMMAND", opener.getFullPathName());
     }
 
     void TearDown() override
     {
         server.stop();
-
-        for (auto& [name, value] : saved)
-        {
-            if (value.isEmpty())
-                unsetenv (name.toRawUTF8());
-            else
-                setenv (name.toRawUTF8(), value.toRawUTF8(), 1);
-        }
     }
 
     InstallerModel::Places places() const
@@ -111,11 +101,11 @@ protected:
     }
 
     /** Trusts these keys (none: the variable is unset, the build has none). */
-    void trust (std::initializer_list<const TestSupport::SigningKey*> keys)
+    void trust (const std::vector<const TestSupport::SigningKey*>& keys)
     {
-        if (keys.size() == 0)
+        if (keys.empty())
         {
-            unsetenv (TrustedKeys::environmentVariable);
+            environment.unset (TrustedKeys::environmentVariable);
             return;
         }
 
@@ -124,7 +114,7 @@ protected:
         for (auto* key : keys)
             pem += key->publicPem();
 
-        setenv (TrustedKeys::environmentVariable, home.writeFile ("trusted.pem", pem).getFullPathName().toRawUTF8(), 1);
+        environment.set (TrustedKeys::environmentVariable, home.writeFile ("trusted.pem", pem).getFullPathName());
     }
 
     void serve (const std::string& catalogueText, const std::string& signatureText, int status = 200)
@@ -169,7 +159,7 @@ protected:
     int signatureStatus = 200;
     std::atomic<int> signatureRequests { 0 };
     std::vector<std::string> fileRequests;
-    std::vector<std::pair<juce::String, juce::String>> saved;
+    TestSupport::ScopedEnvironment environment;
 };
 }
 
@@ -214,17 +204,7 @@ TEST_F (SignedCatalogueTest, OnlyACatalogueSignedByATrustedKeyIsUsed)
         (home / "settings").deleteRecursively();
         places().keptCatalogue.deleteFile();
         keep (keptDocument, vendor.sign (keptDocument));
-        trust (std::initializer_list<const TestSupport::SigningKey*> ());
-
-        if (! c.keys.empty())
-        {
-            std::string pem;
-
-            for (auto* key : c.keys)
-                pem += key->publicPem();
-
-            setenv (TrustedKeys::environmentVariable, home.writeFile ("trusted.pem", pem).getFullPathName().toRawUTF8(), 1);
-        }
+        trust (c.keys);
 
         serve (c.catalogue, c.signature, c.signatureStatus);
         signatureRequests = 0;
@@ -323,7 +303,7 @@ TEST_F (SignedCatalogueTest, TheKeptCatalogueIsCheckedAgainWhenRead)
     const auto keptDocument = catalogueOf (base, { "Kept" }, stamp (3));
 
     // The site has no catalogue at this address: only the kept one can be shown.
-    setenv ("TARNWICK_SITE_URL", server.url ("/gone/").toRawUTF8(), 1);
+    environment.set ("TARNWICK_SITE_URL", server.url ("/gone/"));
 
     struct Case { const char* what; std::string bytes, signature; juce::int64 highest; bool shown; };
 
@@ -467,7 +447,7 @@ TEST_F (SignedCatalogueTest, AKeyFileThatCannotBeReadRefusesEveryCatalogue)
 {
     const auto document = catalogueOf (server.url ("/"), { "Alpha" }, stamp (1));
     serve (document, vendor.sign (document));
-    setenv (TrustedKeys::environmentVariable, (home / "no-such-file.pem").getFullPathName().toRawUTF8(), 1);
+    environment.set (TrustedKeys::environmentVariable, (home / "no-such-file.pem").getFullPathName());
 
     InstallerModel model (true, places());
     Reports reports;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "MessageLoop.h"
+#include "ScopedEnvironment.h"
 #include "TempFolder.h"
 #include "TestResources.h"
 #include "WidgetTestSupport.h"
@@ -34,8 +35,7 @@ protected:
     void SetUp() override
     {
         // Page files of web views go below the temporary folder: a fresh one per test.
-        savedTmp = juce::SystemStats::getEnvironmentVariable ("TMPDIR", {});
-        setenv ("TMPDIR", tmp.getFile().getFullPathName().toRawUTF8(), 1);
+        environment.set ("TMPDIR", tmp.getFile().getFullPathName());
     }
 
     void TearDown() override
@@ -43,10 +43,6 @@ protected:
         mouse.reset();
         engine.reset();
 
-        if (savedTmp.isEmpty())
-            unsetenv ("TMPDIR");
-        else
-            setenv ("TMPDIR", savedTmp.toRawUTF8(), 1);
     }
 
     PluginUI& build (const juce::String& description)
@@ -80,7 +76,7 @@ protected:
     }
 
     TestSupport::TempFolder tmp;
-    juce::String savedTmp;
+    TestSupport::ScopedEnvironment environment;
     TestSupport::ResourceMap resources;
     std::unique_ptr<PluginUI> engine;
     std::unique_ptr<WidgetTest::DesktopMouse> mouse;

@@ -10,6 +10,7 @@
 #include <atomic>
 
 #include "MessageLoop.h"
+#include "OwnTemporaryDirectory.h"
 #include "TempFolder.h"
 #include "TestHttpServer.h"
 #include "TestResources.h"
@@ -56,27 +57,12 @@ struct WatchedBrowser : OzmCustomWebBrowser
 };
 
 /** A temporary directory of the test's own (TMPDIR) for the page files. */
-struct OwnTemporaryDirectory
+struct PageFolder  : public TestSupport::OwnTemporaryDirectory
 {
-    OwnTemporaryDirectory()
-    {
-        setenv ("TMPDIR", tmp.getFile().getFullPathName().toRawUTF8(), 1);
-        setenv ("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
-    }
-
-    ~OwnTemporaryDirectory()
-    {
-        if (saved.isEmpty())
-            unsetenv ("TMPDIR");
-        else
-            setenv ("TMPDIR", saved.toRawUTF8(), 1);
-    }
+    PageFolder()  { setenv ("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1); }
 
     juce::File pageFolder() const { return juce::File (OzmCustomWebBrowser::getTempPath()); }
     int pageFiles() const { return pageFolder().getNumberOfChildFiles (juce::File::findFiles, "*"); }
-
-    juce::String saved = juce::SystemStats::getEnvironmentVariable ("TMPDIR", {});
-    TestSupport::TempFolder tmp;
 };
 
 juce::MemoryBlock bytes (const juce::String& text) { return { text.toRawUTF8(), text.getNumBytesAsUTF8() }; }
@@ -126,7 +112,7 @@ bool clickOnScreen (juce::Point<int> at)
 //==============================================================================
 TEST (WebBrowserPageFile, ALaterPageReplacesTheViewsOneFileWhichGoesWithTheView)
 {
-    OwnTemporaryDirectory tmp;
+    PageFolder tmp;
     TestSupport::ResourceMap resources;
     resources["first_html"] = bytes ("<p>first</p>");
     resources["second_html"] = bytes ("<p>second</p>");
@@ -160,7 +146,7 @@ TEST (WebBrowserPageFile, ALaterPageReplacesTheViewsOneFileWhichGoesWithTheView)
 
 TEST (WebBrowserNavigation, OnlyThePageItselfIsShownAndWebAddressesGoToTheUsersBrowser)
 {
-    OwnTemporaryDirectory tmp;
+    PageFolder tmp;
     TestSupport::ResourceMap resources;
     resources["page_html"] = bytes ("<p>page</p>");
     resources["other_html"] = bytes ("<p>other</p>");
@@ -183,7 +169,7 @@ TEST (WebBrowserNavigation, OnlyThePageItselfIsShownAndWebAddressesGoToTheUsersB
         { "HTTPS://example.invalid/x?y=1",       false, "HTTPS://example.invalid/x?y=1" },
         { otherPage,                             false, nullptr },   // another page file beside it
         { "file:///etc/passwd",                  false, nullptr },
-        { "file://" + tmp.tmp.getFile().getFullPathName() + "/x.html", false, nullptr },
+        { "file://" + tmp.getFile().getFullPathName() + "/x.html", false, nullptr },
         { "data:text/html,<p>x</p>",             false, nullptr },
         { "javascript:alert(1)",                 false, nullptr },
         { "ftp://example.invalid/file",          false, nullptr },
@@ -206,7 +192,7 @@ TEST (WebBrowserNavigation, OnlyThePageItselfIsShownAndWebAddressesGoToTheUsersB
 
 TEST (WebBrowserWindow, ViewsStartOnlyOnceShownOneAtATime)
 {
-    OwnTemporaryDirectory tmp;
+    PageFolder tmp;
     TestSupport::ResourceMap resources;
     resources["page_html"] = bytes ("<p>page</p>");
 
@@ -242,7 +228,7 @@ TEST (WebBrowserWindow, ViewsStartOnlyOnceShownOneAtATime)
 
 TEST (WebBrowserWindow, AViewWhoseHelperCannotStartStaysBlankAndTheProgramGoesOn)
 {
-    OwnTemporaryDirectory tmp;
+    PageFolder tmp;
     TestSupport::ResourceMap resources;
     resources["page_html"] = bytes ("<p>page</p>");
 
@@ -255,11 +241,12 @@ TEST (WebBrowserWindow, AViewWhoseHelperCannotStartStaysBlankAndTheProgramGoesOn
 
         // The helper process finds no display and ends before it has a window;
         // this process keeps its own connection.
-        const auto display = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
-        setenv ("DISPLAY", ":65000", 1);
-        browser.loadFromResources ("page.html");
-        const bool started = TestSupport::pumpUntil ([&] { return browser.hasStarted(); }, 30000);
-        setenv ("DISPLAY", display.toRawUTF8(), 1);
+        bool started = false;
+        {
+            const TestSupport::ScopedEnvironment noDisplay { { "DISPLAY", ":65000" } };
+            browser.loadFromResources ("page.html");
+            started = TestSupport::pumpUntil ([&] { return browser.hasStarted(); }, 30000);
+        }
 
         ASSERT_TRUE (started);
         EXPECT_TRUE (browser.hasFailedToStart());
@@ -276,7 +263,7 @@ TEST (WebBrowserWindow, AViewWhoseHelperCannotStartStaysBlankAndTheProgramGoesOn
 
 TEST (WebBrowserWindow, AConfinedPageLoadsNothingElseAndItsLinkOpensInTheUsersBrowser)
 {
-    OwnTemporaryDirectory tmp;
+    PageFolder tmp;
 
     // Every request the page could make lands here, and is counted.
     std::atomic<int> requests { 0 };
@@ -292,7 +279,7 @@ TEST (WebBrowserWindow, AConfinedPageLoadsNothingElseAndItsLinkOpensInTheUsersBr
     });
     ASSERT_TRUE (server.start());
 
-    const auto canary = tmp.tmp.writeFile ("canary.html", "<p>canary</p>");
+    const auto canary = tmp.writeFile ("canary.html", "<p>canary</p>");
     const juce::String page ("<!DOCTYPE html>\n<html><head>\n"
                              "<meta http-equiv=\"refresh\" content=\"0; url=" + server.url ("/refresh") + "\">\n"
                              "<link rel=\"stylesheet\" href=\"" + server.url ("/style.css") + "\">\n"
@@ -352,10 +339,7 @@ TEST (WebBrowserWindow, AConfinedPageLoadsNothingElseAndItsLinkOpensInTheUsersBr
 
 TEST (WebBrowserWindow, APageIsShownWithItsInlinedPicture)
 {
-    TestSupport::TempFolder tmp;
-    const auto savedTmp = juce::SystemStats::getEnvironmentVariable ("TMPDIR", {});
-    setenv ("TMPDIR", tmp.getFile().getFullPathName().toRawUTF8(), 1);
-    setenv ("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
+    const PageFolder tmp;
 
     const juce::Colour pageColour (0xFF3366CC), pictureColour (0xFFE02020);
     const juce::String page ("<html><body style=\"margin:0; background:#3366cc\">\n"
@@ -404,9 +388,4 @@ TEST (WebBrowserWindow, APageIsShownWithItsInlinedPicture)
         TestSupport::pumpFor (100);
         window.removeFromDesktop();
     }
-
-    if (savedTmp.isEmpty())
-        unsetenv ("TMPDIR");
-    else
-        setenv ("TMPDIR", savedTmp.toRawUTF8(), 1);
 }

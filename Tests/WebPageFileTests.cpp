@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ScopedEnvironment.h"
 #include "TempFolder.h"
 #include "TestResources.h"
 #include "Widgets/WebPageFile.h"
@@ -21,19 +22,11 @@ class WebPageFileTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        savedTmp = juce::SystemStats::getEnvironmentVariable ("TMPDIR", {});
-        setenv ("TMPDIR", (tmp / "tmp").getFullPathName().toRawUTF8(), 1);
+        environment.set ("TMPDIR", (tmp / "tmp").getFullPathName());
         (tmp / "tmp").createDirectory();
         lookup = TestSupport::lookupIn (resources);
     }
 
-    void TearDown() override
-    {
-        if (savedTmp.isEmpty())
-            unsetenv ("TMPDIR");
-        else
-            setenv ("TMPDIR", savedTmp.toRawUTF8(), 1);
-    }
 
     juce::File pageFolder() const { return juce::File (WebPageFile::getTempPath()); }
 
@@ -54,7 +47,7 @@ protected:
     TestSupport::TempFolder tmp;
     TestSupport::ResourceMap resources;
     WebPageFile::ResourceLookup lookup;
-    juce::String savedTmp;
+    TestSupport::ScopedEnvironment environment;
 };
 }
 

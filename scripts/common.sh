@@ -23,26 +23,17 @@ cmake_generator() {
     [ -f "$1/CMakeCache.txt" ] || ! command -v ninja >/dev/null || echo "-GNinja"
 }
 
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
+
 # Starts Xvfb on a free display when there is no display; sets DISPLAY and XVFB_PID.
 ensure_display() {
     XVFB_PID=""
     if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
         return 0
     fi
-    local n
-    for n in $(seq 90 140); do
-        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-        XVFB_PID=$!
-        export DISPLAY=":$n"
-        for _ in $(seq 1 50); do
-            xdpyinfo >/dev/null 2>&1 && return 0
-            sleep 0.1
-        done
-        kill "$XVFB_PID" 2>/dev/null || true
-    done
-    echo "Could not start Xvfb" >&2
-    return 1
+    start_free_xvfb || { echo "Could not start Xvfb" >&2; return 1; }
+    XVFB_PID=$STARTED_XVFB_PID
+    export DISPLAY=$STARTED_XVFB_DISPLAY
 }
 
 # start_display_pool COUNT FILE: starts COUNT more Xvfb displays for the window
@@ -51,29 +42,12 @@ ensure_display() {
 # by side as there are displays. Their process ids go to POOL_XVFB_PIDS.
 POOL_XVFB_PIDS=()
 start_display_pool() {
-    local count="$1" file="$2" ids=() i n number_file pid
-    number_file=$(mktemp) || return 1
+    local count="$1" file="$2" ids=() i
     for i in $(seq 1 "$count"); do
-        # Xvfb takes the first free display itself and writes its number once
-        # it accepts connections, so that no other server can take it meanwhile.
-        : >"$number_file"
-        Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
-        pid=$!
-        n=""
-        for _ in $(seq 1 100); do
-            n=$(head -n 1 "$number_file" 2>/dev/null)
-            [ -n "$n" ] && break
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        if [ -n "$n" ]; then
-            POOL_XVFB_PIDS+=("$pid")
-            ids+=("{\"id\": \"x$n\", \"slots\": 1}")
-        else
-            kill "$pid" 2>/dev/null || true
-        fi
+        start_free_xvfb || continue
+        POOL_XVFB_PIDS+=("$STARTED_XVFB_PID")
+        ids+=("{\"id\": \"x${STARTED_XVFB_DISPLAY#:}\", \"slots\": 1}")
     done
-    rm -f "$number_file"
     [ ${#ids[@]} -gt 0 ] || { echo "Could not start the test displays" >&2; return 1; }
     local IFS=,
     printf '{"version": {"major": 1, "minor": 0}, "local": [{"displays": [%s]}]}\n' "${ids[*]}" >"$file"

@@ -72,6 +72,25 @@ juce::String CatalogueResult::describe() const
 }
 
 //==============================================================================
+namespace
+{
+/** What a reply that gave no usable catalogue means: a reply that arrived
+    but could not be read, an HTTP error, a certificate refused, or no reply. */
+void setFailureOf (const TextReply& reply, CatalogueResult& result)
+{
+    using Status = CatalogueResult::Status;
+
+    switch (reply.status)
+    {
+        case TextReply::Status::ok:                 result.status = Status::invalidReply; break;
+        case TextReply::Status::httpError:          result.status = Status::serverError; result.httpStatus = reply.statusCode; break;
+        case TextReply::Status::certificateInvalid: result.status = Status::certificateInvalid; break;
+        case TextReply::Status::timedOut:
+        case TextReply::Status::tooLarge:           result.status = Status::unreachable; break;
+    }
+}
+}
+
 CatalogueSource::CatalogueSource (juce::String catalogueAddress, juce::File keptCatalogueFile)
     : address (std::move (catalogueAddress)), keptFile (std::move (keptCatalogueFile))
 {
@@ -166,14 +185,7 @@ CatalogueResult CatalogueSource::resultOf (const TextReply& reply, const juce::F
 
     result.entries.clear();
 
-    switch (reply.status)
-    {
-        case TextReply::Status::ok:         result.status = Status::invalidReply; break;
-        case TextReply::Status::httpError:  result.status = Status::serverError; result.httpStatus = reply.statusCode; break;
-        case TextReply::Status::certificateInvalid: result.status = Status::certificateInvalid; break;
-        case TextReply::Status::timedOut:
-        case TextReply::Status::tooLarge:   result.status = Status::unreachable; break;
-    }
+    setFailureOf (reply, result);
 
     return result;
 }
@@ -184,14 +196,7 @@ CatalogueResult CatalogueSource::resultOf (const TextReply& reply, const TextRep
     using Status = CatalogueResult::Status;
     CatalogueResult result;
 
-    switch (reply.status)
-    {
-        case TextReply::Status::ok:         result.status = Status::invalidReply; break;
-        case TextReply::Status::httpError:  result.status = Status::serverError; result.httpStatus = reply.statusCode; break;
-        case TextReply::Status::certificateInvalid: result.status = Status::certificateInvalid; break;
-        case TextReply::Status::timedOut:
-        case TextReply::Status::tooLarge:   result.status = Status::unreachable; break;
-    }
+    setFailureOf (reply, result);
 
     if (reply.isOk())
     {

@@ -2,27 +2,15 @@
 # start_x11_session: a private Xvfb display with a window manager (openbox),
 # so that windows get real title bars with close buttons.
 
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb.sh"
+
 start_x11_session() {
-    # Xvfb takes the first free display itself and writes its number once it
-    # accepts connections: window tests that start at the same moment cannot
-    # pick the same number (and then drive each other's windows).
-    local number_file n=""
-    number_file=$(mktemp) || return 1
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
-    E2E_XVFB_PID=$!
-    for _ in $(seq 1 100); do
-        n=$(head -n 1 "$number_file" 2>/dev/null)
-        [ -n "$n" ] && break
-        kill -0 "$E2E_XVFB_PID" 2>/dev/null || break
-        sleep 0.1
-    done
-    rm -f "$number_file"
-    if [ -z "$n" ]; then
-        kill "$E2E_XVFB_PID" 2>/dev/null || true
+    if ! start_free_xvfb; then
         echo "no display" >&2
         return 1
     fi
-    export DISPLAY=":$n"
+    E2E_XVFB_PID=$STARTED_XVFB_PID
+    export DISPLAY=$STARTED_XVFB_DISPLAY
     openbox --sm-disable >/dev/null 2>&1 &
     E2E_WM_PID=$!
     sleep 0.5
