@@ -75,30 +75,42 @@ wait_for_content() {
     return 1
 }
 
-# close_window WINDOW WIDTH: a click on the close button of the title bar; the program must end cleanly.
-close_window() {
-    local info abs_x abs_y title_height=0
-    # The window manager frames a new window a moment after it is mapped (on a
-    # loaded machine, seconds after): the click waits for the title bar.
+# close_point WINDOW WIDTH: prints where the close button of the window's
+# title bar is. The window manager frames a new window a moment after it is
+# mapped (on a loaded machine, seconds after), and may still place it then:
+# the title bar is waited for and the point read afresh at each call.
+close_point() {
+    local info title_height=0
     for _ in $(seq 1 100); do
         info=$(xwininfo -id "$1")
         title_height=$(awk '/Relative upper-left Y/ {print $4}' <<<"$info")
         [ "${title_height:-0}" -gt 0 ] && break
         sleep 0.1
     done
-    [ "${title_height:-0}" -gt 0 ] || fail "the gallery's window got no title bar"
-    abs_x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
-    abs_y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
+    [ "${title_height:-0}" -gt 0 ] || return 1
+    echo "$(( $(awk '/Absolute upper-left X/ {print $4}' <<<"$info") + $2 - 10 ))" \
+         "$(( $(awk '/Absolute upper-left Y/ {print $4}' <<<"$info") - title_height / 2 ))"
+}
+
+# close_window WINDOW WIDTH: a click on the close button of the title bar; the program must end cleanly.
+close_window() {
     # As with the tabs, a click that a loaded X server loses is given again
     # after 10 s, three times at most.
-    local attempt status
+    local attempt status point
     for attempt in 1 2 3; do
-        xdotool mousemove $((abs_x + $2 - 10)) $((abs_y - title_height / 2)) click 1
+        point=$(close_point "$1" "$2") || fail "the gallery's window got no title bar"
+        xdotool mousemove $point click 1
         wait_for_exit "$app_pid" 10
         status=$?
         [ $status -ne 124 ] && break
     done
-    [ $status -eq 124 ] && fail "the gallery did not quit after a click on the close button"
+    if [ $status -eq 124 ]; then
+        # Says whether the window is still there and where the program waits.
+        xwininfo -id "$1" 2>&1 | grep -E "Map State|upper-left" >&2
+        grep -E "^State" "/proc/$app_pid/status" >&2
+        command -v gdb >/dev/null && gdb -p "$app_pid" -batch -ex "thread apply all bt 12" 2>/dev/null | grep -E "^Thread|^#" | head -80 >&2
+        fail "the gallery did not quit after a click on the close button"
+    fi
     [ $status -eq 0 ] || fail "the gallery ended with status $status"
 }
 
