@@ -54,8 +54,10 @@ namespace
     message thread and waits until it has been handled; a view deleted while
     such a message is still queued would wait for it for ever. A message
     queued before the view is retired is handled before this deletion, which
-    comes as a later message. What is still here when the program shuts down
-    goes with the framework's other objects deleted at shutdown.
+    comes as a later message, and every message relayed until the moment of
+    deletion is handled just before it. What is still here when the program
+    shuts down goes with the framework's other objects deleted at shutdown,
+    after the message loop has ended, in the same way.
 */
 class RetiredViews : private juce::AsyncUpdater,
                      private juce::DeletedAtShutdown
@@ -71,8 +73,10 @@ public:
     ~RetiredViews() override
     {
         cancelPendingUpdate();
-        WebViewHelper::withoutBrokenPipeSignal ([this] { views.clear(); });
+
+        // Nothing handled below may retire a view into this list as it goes.
         current = nullptr;
+        deleteViews (views);
     }
 
 private:
@@ -91,6 +95,15 @@ private:
         // ended already.
         juce::OwnedArray<juce::Component> going;
         going.swapWith (views);
+        deleteViews (going);
+    }
+
+    static void deleteViews (juce::OwnedArray<juce::Component>& going)
+    {
+        if (going.isEmpty())
+            return;
+
+        WebViewHelper::handOverRelayedMessages();
         WebViewHelper::withoutBrokenPipeSignal ([&going] { going.clear(); });
     }
 

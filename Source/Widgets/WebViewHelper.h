@@ -29,6 +29,17 @@ void keepLibrariesLoaded();
     processor. Call it after a view has started; otherwise it does nothing. */
 void calmRelayThreads();
 
+/** Where the embedded web view's framework relays its helper process's
+    messages (every host but macOS), handles on the message thread every
+    message already relayed and not yet handled, until none has come for a
+    few milliseconds (at most a fifth of a second). The relay thread waits
+    until its message has been handled, and taking a view down waits for
+    that thread: a view taken down with such a message still waiting would
+    wait for ever. Call it on the message thread just before views are
+    deleted, also after the message loop has ended; otherwise it does
+    nothing. */
+void handOverRelayedMessages();
+
 /** Runs f with the broken-pipe signal held back on the calling thread, so
     that a message written to the web view's helper process after it has
     ended (it could not be started, or it crashed) fails as a write instead of

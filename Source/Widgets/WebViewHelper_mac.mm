@@ -12,6 +12,9 @@ void keepLibrariesLoaded() {}
 
 void calmRelayThreads() {}
 
+// No thread relays a helper's messages: nothing waits to be handled.
+void handOverRelayedMessages() {}
+
 // The view runs in this process: there is no pipe to a helper.
 void withoutBrokenPipeSignal (const std::function<void()>& f)
 {

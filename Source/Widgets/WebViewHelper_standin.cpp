@@ -2,7 +2,7 @@
 
 #include "Widgets/WebViewHelper.h"
 
-#include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
 
 #include <cerrno>
 #include <dlfcn.h>
@@ -15,7 +15,14 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-namespace juce { int juce_gtkWebkitMain (int argc, const char* argv[]); }
+namespace juce
+{
+int juce_gtkWebkitMain (int argc, const char* argv[]);
+
+// The framework's own step of its message loop (events, then messages),
+// which also runs once the loop itself has been told to end.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
 
 namespace WebViewHelper
 {
@@ -62,6 +69,31 @@ void keepLibrariesLoaded()
     }();
 
     juce::ignoreUnused (opened);
+}
+
+void handOverRelayedMessages()
+{
+    // The framework's step loops for ever where its event loop is already
+    // gone, which it is only once the message manager is.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        return;
+
+    // A relay thread at the lowest priority may take a moment to hand over a
+    // message it has read: the queue has to stay empty for three short looks.
+    const auto deadline = juce::Time::getMillisecondCounter() + 200;
+
+    for (int quietLooks = 0; quietLooks < 3 && juce::Time::getMillisecondCounter() < deadline;)
+    {
+        if (juce::dispatchNextMessageOnSystemQueue (true))
+        {
+            quietLooks = 0;
+        }
+        else
+        {
+            ++quietLooks;
+            juce::Thread::sleep (2);
+        }
+    }
 }
 
 void calmRelayThreads()
