@@ -78,27 +78,39 @@ wait_for_content() {
 # close_point WINDOW WIDTH: prints where the close button of the window's
 # title bar is. The window manager frames a new window a moment after it is
 # mapped (on a loaded machine, seconds after), and may still place it then:
-# the title bar is waited for and the point read afresh at each call.
+# the title bar is waited for and the point read afresh at each call. A
+# window shown again by the framework can be placed with its content at the
+# screen's top edge and its title bar above it, out of reach of the mouse:
+# such a window is moved down first.
 close_point() {
-    local info title_height=0
+    local info title_height=0 x y
     for _ in $(seq 1 100); do
         info=$(xwininfo -id "$1")
         title_height=$(awk '/Relative upper-left Y/ {print $4}' <<<"$info")
-        [ "${title_height:-0}" -gt 0 ] && break
+        if [ "${title_height:-0}" -gt 0 ]; then
+            x=$(( $(awk '/Absolute upper-left X/ {print $4}' <<<"$info") + $2 - 10 ))
+            y=$(( $(awk '/Absolute upper-left Y/ {print $4}' <<<"$info") - title_height / 2 ))
+            [ "$y" -gt 0 ] && [ "$x" -gt 0 ] && { echo "$x $y"; return 0; }
+            xdotool windowmove "$1" 40 60 >/dev/null 2>&1
+        fi
         sleep 0.1
     done
-    [ "${title_height:-0}" -gt 0 ] || return 1
-    echo "$(( $(awk '/Absolute upper-left X/ {print $4}' <<<"$info") + $2 - 10 ))" \
-         "$(( $(awk '/Absolute upper-left Y/ {print $4}' <<<"$info") - title_height / 2 ))"
+    return 1
 }
 
-# close_window WINDOW WIDTH: a click on the close button of the title bar; the program must end cleanly.
+# close_window WIDTH: a click on the close button of the title bar of the
+# window $win (named $win_name); the program must end cleanly.
 close_window() {
     # As with the tabs, a click that a loaded X server loses is given again
-    # after 10 s, three times at most.
+    # after 10 s, three times at most. The framework may have shown the window
+    # again under a new id since it was found: a gone id is looked up again by
+    # name.
     local attempt status point
     for attempt in 1 2 3; do
-        point=$(close_point "$1" "$2") || fail "the gallery's window got no title bar"
+        if ! xwininfo -id "$win" >/dev/null 2>&1; then
+            win=$(wait_for_window "$win_name" 10) || fail "the gallery's window is gone"
+        fi
+        point=$(close_point "$win" "$1") || fail "the gallery's window got no title bar on the screen"
         xdotool mousemove $point click 1
         wait_for_exit "$app_pid" 10
         status=$?
@@ -106,7 +118,7 @@ close_window() {
     done
     if [ $status -eq 124 ]; then
         # Says whether the window is still there and where the program waits.
-        xwininfo -id "$1" 2>&1 | grep -E "Map State|upper-left" >&2
+        xwininfo -id "$win" 2>&1 | grep -E "Map State|upper-left" >&2
         grep -E "^State" "/proc/$app_pid/status" >&2
         command -v gdb >/dev/null && gdb -p "$app_pid" -batch -ex "thread apply all bt 12" 2>/dev/null | grep -E "^Thread|^#" | head -80 >&2
         fail "the gallery did not quit after a click on the close button"
@@ -148,7 +160,7 @@ head -c 120 "$work/preview.xml" > "$work/half" && mv "$work/half" "$work/preview
 wait_for_pixel $((ox + 5)) $((oy + 200 + 20)) "90,30,30" 10 || fail "the status line does not report the broken file"
 [ "$(pixel $((ox + 300)) $((oy + 150)))" = "32,64,192" ] || fail "the last good preview was not kept"
 import -window root -crop "400x226+$ox+$oy" +repage "$shots/gallery-preview-broken.png" 2>/dev/null || true
-close_window "$win" 400
+close_window 400
 
 # --- The embedded gallery, tab by tab -----------------------------------------
 "$app" &
@@ -181,5 +193,5 @@ tab meters   392 "58,52,42"
 tab selectors 468 "52,42,58"
 tab special  544 "58,47,42"
 
-close_window "$win" 1000
+close_window 1000
 echo "gallery test passed"
