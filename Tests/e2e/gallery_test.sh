@@ -99,25 +99,40 @@ close_point() {
 }
 
 # close_window WIDTH: a click on the close button of the title bar of the
-# window $win (named $win_name); the program must end cleanly.
+# window $win (named $win_name); the program must end cleanly, within a
+# minute. As with the tabs, a click that a loaded X server loses is given
+# again after 10 s, three times at most. The framework may have shown the
+# window again under a new id since it was found: a gone id is looked up again
+# by name. While no window is there (closed by a click, the program still
+# ending, or being shown again), nothing is clicked and the end is waited for.
 close_window() {
-    # As with the tabs, a click that a loaded X server loses is given again
-    # after 10 s, three times at most. The framework may have shown the window
-    # again under a new id since it was found: a gone id is looked up again by
-    # name.
-    local attempt status point
-    for attempt in 1 2 3; do
-        if ! xwininfo -id "$win" >/dev/null 2>&1; then
-            win=$(wait_for_window "$win_name" 10) || fail "the gallery's window is gone"
+    local status=124 point found clicks=0 next_click=$SECONDS deadline=$((SECONDS + 60))
+    while [ $SECONDS -lt $deadline ]; do
+        if ! kill -0 "$app_pid" 2>/dev/null; then
+            wait "$app_pid"
+            status=$?
+            break
         fi
-        point=$(close_point "$win" "$1") || fail "the gallery's window got no title bar on the screen"
-        xdotool mousemove $point click 1
-        wait_for_exit "$app_pid" 10
-        status=$?
-        [ $status -ne 124 ] && break
+        if ! xwininfo -id "$win" >/dev/null 2>&1; then
+            found=$(xdotool search --onlyvisible --name "^${win_name}\$" 2>/dev/null | head -n 1)
+            if [ -z "$found" ]; then
+                sleep 0.2
+                continue
+            fi
+            win=$found
+        fi
+        if [ $clicks -lt 3 ] && [ $SECONDS -ge $next_click ]; then
+            point=$(close_point "$win" "$1") || fail "the gallery's window got no title bar on the screen"
+            xdotool mousemove $point click 1
+            clicks=$((clicks + 1))
+            next_click=$((SECONDS + 10))
+        fi
+        sleep 0.2
     done
+    [ $clicks -gt 0 ] || [ $status -ne 124 ] || fail "the gallery's window was never there to be closed"
     if [ $status -eq 124 ]; then
         # Says whether the window is still there and where the program waits.
+        echo "clicks: $clicks; visible windows: $(xdotool search --onlyvisible --name . 2>/dev/null | tr '\n' ' ')" >&2
         xwininfo -id "$win" 2>&1 | grep -E "Map State|upper-left" >&2
         grep -E "^State" "/proc/$app_pid/status" >&2
         command -v gdb >/dev/null && gdb -p "$app_pid" -batch -ex "thread apply all bt 12" 2>/dev/null | grep -E "^Thread|^#" | head -80 >&2
