@@ -28,7 +28,6 @@ protected:
         installApp ("Applications/Brindlemoor Suite/Keys/Ember.app", "EmberTonesVol1", "1.4.0", "com.brindle moor.embertones");
     }
 
-
     void installApp (const juce::String& bundle, const juce::String& name, const juce::String& version, const juce::String& id)
     {
         apps.writeFile (bundle + "/Contents/Info.plist",

@@ -38,7 +38,6 @@ protected:
     {
         server.release();
         session.reset();
-
     }
 
     DownloadSession& makeSession (const juce::File& target, AutomaticResume::Schedule schedule = AutomaticResume::Schedule (0.0, 0))

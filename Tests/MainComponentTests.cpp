@@ -20,7 +20,6 @@ protected:
         environment.set ("TARNWICK_SITE_URL", "http://127.0.0.1:9/");
     }
 
-
     juce::File settingsFile() const
     {
         return config().getChildFile ("Brindlemoor/Tarnwick/Tarnwick.globals");

@@ -6,8 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "MessageLoop.h"
-#include "ScopedEnvironment.h"
-#include "TempFolder.h"
+#include "OwnTemporaryDirectory.h"
 #include "TestResources.h"
 #include "WidgetTestSupport.h"
 #include "UIEngine/PluginUI.h"
@@ -32,17 +31,10 @@ const juce::String place = "PosX='20' PosY='30' Width='300' Height='100'";
 class SpecialControlTypeTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        // Page files of web views go below the temporary folder: a fresh one per test.
-        environment.set ("TMPDIR", tmp.getFile().getFullPathName());
-    }
-
     void TearDown() override
     {
         mouse.reset();
         engine.reset();
-
     }
 
     PluginUI& build (const juce::String& description)
@@ -75,8 +67,8 @@ protected:
         return *mouse;
     }
 
-    TestSupport::TempFolder tmp;
-    TestSupport::ScopedEnvironment environment;
+    /** Page files of web views go below the temporary folder: a fresh one per test. */
+    TestSupport::OwnTemporaryDirectory tmp;
     TestSupport::ResourceMap resources;
     std::unique_ptr<PluginUI> engine;
     std::unique_ptr<WidgetTest::DesktopMouse> mouse;

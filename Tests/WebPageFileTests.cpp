@@ -27,7 +27,6 @@ protected:
         lookup = TestSupport::lookupIn (resources);
     }
 
-
     juce::File pageFolder() const { return juce::File (WebPageFile::getTempPath()); }
 
     /** The page file written for a page, without the policy every page file begins with. */
